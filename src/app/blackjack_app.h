@@ -1,0 +1,101 @@
+// BlackjackApp: the controller of the main window. It holds the Tk root window
+// and everything the main window shows, the settings store, the strategy
+// library and the counting state of the current shoe.
+//
+// The members keep the names of the design (leading underscores mark the
+// internals of the counting window); they are public so that tests can drive
+// and read the window exactly as its own handlers do.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/rounded_button.h"
+#include "storage/settings_manager.h"
+#include "storage/strategy_manager.h"
+#include "tk/tk.h"
+
+namespace quorvel::app {
+
+class BlackjackApp {
+ public:
+  // Builds the whole main window on the root window "." of `tk` and loads the
+  // start-up strategy. Throws on any start-up failure.
+  explicit BlackjackApp(tk::Interp& tk);
+  BlackjackApp(const BlackjackApp&) = delete;
+  BlackjackApp& operator=(const BlackjackApp&) = delete;
+  ~BlackjackApp();
+
+  // --- layout and keyboard (layout.cpp) ---
+  void _build_ui();
+
+  // --- counting engine (engine.cpp) ---
+  [[nodiscard]] double _decks();
+  [[nodiscard]] double _unit();
+  [[nodiscard]] long long _cards_counted();
+  void _commit_decks();
+  void _commit_unit();
+  void _card_key(int idx);
+  void _ctrl_key(const std::string& key);
+  void _card_clicked(int idx);
+  void _btn_plus();
+  void _btn_minus();
+  void _btn_undo();
+  void _reset();
+  void _update_starting_count();
+  void _add_action(std::string_view action);
+  void _update_actions_display();
+  void _load_strategy(const std::string& name);
+  void _lock_inputs();
+  void _unlock_inputs();
+
+  // --- readouts (readouts.cpp) ---
+  void _update_all_fields(bool count_cards = true);
+  void _update_count_display();
+  void _update_true_count();
+  [[nodiscard]] static std::string _fmt(double val);
+  void _check_insurance();
+  void _check_16v10();
+  void _check_12v2();
+  void _check_10vX();
+  void _update_bet();
+  void _update_cards_counted();
+
+  tk::Interp& tk;                      // the interpreter that owns root
+  std::string root = ".";              // the main window
+  std::string _icon_img;               // photo image of the window icon
+  std::unique_ptr<storage::SettingsManager> _settings;
+  std::unique_ptr<storage::StrategyManager> _strategy_mgr;
+
+  // Counting state of the current shoe.
+  double _running_count = 0;           // starting count + card values + adjustments
+  long long _insurance_count = 0;      // +1 per card A..9, -2 per ten
+  std::string _all_actions;            // 3 characters per entry, oldest first
+  std::optional<storage::StrategyRecord> _strategy;  // current strategy
+  std::string _strategy_name;          // the name it was loaded under, as asked
+
+  // Strategy name -> check item variable of the Strategy menu (empty until
+  // the menu is built).
+  std::map<std::string, std::unique_ptr<tk::BoolVar>> _strategy_vars;
+
+  // Text variables, made by _build_ui in this order.
+  std::unique_ptr<tk::StringVar> _sv_insurance, _sv_16v10, _sv_12v2, _sv_10vX, _sv_bet,
+      _sv_cards, _sv_strategy, _decks_var, _unit_var;
+
+  // Widgets, made by _build_ui (window paths).
+  std::string _lbl_count, _actions_frame, _lbl_true;
+  std::string _lbl_insurance, _lbl_16v10, _lbl_12v2, _lbl_10vX;
+  std::string _entry_decks, _entry_unit;
+  std::map<int, std::unique_ptr<RoundedButton>> _card_buttons;          // card index -> key
+  std::map<std::string, std::unique_ptr<RoundedButton>> _ctrl_buttons;  // "+1", "-1", "undo", "reset"
+
+ private:
+  std::vector<tk::Command> _commands;  // handlers of bindings, alive as long as the window
+  int _action_labels_made = 0;         // names the LAST 10 labels uniquely
+};
+
+}  // namespace quorvel::app

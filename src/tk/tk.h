@@ -1,0 +1,204 @@
+// The one thin C++ layer over the Tcl/Tk 8.6 C API. Every call is a vector of
+// words handed to Tcl_EvalObjv at global level, never script text, so data
+// such as a strategy named "[exec rm -rf ~]" reaches Tk as those characters.
+//
+//   tk::Interp tk;                                   // Tcl + Tk on $DISPLAY
+//   tk.call({"wm", "title", ".", title});            // four words
+//   tk::Command cmd = tk.create_command([&] { count(); });
+//   tk.call({"bind", ".", "<Escape>", cmd.name()});
+//
+// Call only from the thread that made the interpreter. Only this directory
+// includes tcl.h and tk.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Tcl_Interp;
+struct Tcl_Obj;
+
+namespace quorvel::tk {
+
+// Error: a Tcl call that failed; what() is the interpreter's result.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Obj: one counted reference to a Tcl_Obj. Copying shares the object.
+class Obj {
+ public:
+  Obj();                          // the empty string
+  Obj(std::string_view text);     // NOLINT: implicit, so words read naturally
+  Obj(const char* text);          // NOLINT
+  Obj(const std::string& text);   // NOLINT
+  Obj(int value);                 // NOLINT
+  Obj(long long value);           // NOLINT
+  Obj(double value);              // NOLINT
+  Obj(const Obj& other);
+  Obj(Obj&& other) noexcept;
+  Obj& operator=(Obj other) noexcept;
+  ~Obj();
+
+  // list(): a Tcl list of the given words, e.g. a font or a padding pair:
+  // Obj::list({"Helvetica Neue", 14, "bold"}), Obj::list({10, 6}).
+  static Obj list(std::initializer_list<Obj> items);
+  static Obj list(const std::vector<Obj>& items);
+
+  [[nodiscard]] std::string str() const;  // the string form
+  [[nodiscard]] Tcl_Obj* get() const { return obj_; }
+  // adopt(): takes a new reference to `obj` (which may have refcount 0).
+  static Obj adopt(Tcl_Obj* obj);
+
+ private:
+  Tcl_Obj* obj_;
+};
+
+using Args = std::vector<std::string>;  // a command's words after its name
+
+class Interp;
+
+// Command: a Tcl command that runs a C++ callback, owned by this handle
+// (move-only). Destroying or reset()ting the handle deletes the command and
+// frees the callback; so does deleting the interpreter. A command made with
+// Interp::create_command(..., owner_window) is also deleted when that window
+// is destroyed.
+class Command {
+ public:
+  Command() = default;
+  Command(Command&& other) noexcept;
+  Command& operator=(Command&& other) noexcept;
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  ~Command();
+
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] bool alive() const;  // false once the Tcl command is gone
+  void reset();
+
+ private:
+  friend class Interp;
+  struct State;
+  std::shared_ptr<State> state_;
+  std::string name_;
+};
+
+// Pending: a one-shot idle or timer callback. cancel() stops it if it has not
+// run; after it ran (also when it threw) cancel() does nothing. Dropping the
+// handle leaves the callback scheduled.
+class Pending {
+ public:
+  Pending() = default;
+  void cancel();
+  [[nodiscard]] bool pending() const;
+
+ private:
+  friend class Interp;
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// StringVar / BoolVar: own one uniquely named global Tcl variable, unset when
+// the object is destroyed. name() goes into -textvariable / -variable.
+class StringVar {
+ public:
+  explicit StringVar(Interp& interp, std::string_view initial = "");
+  StringVar(const StringVar&) = delete;
+  StringVar& operator=(const StringVar&) = delete;
+  ~StringVar();
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] std::string get() const;
+  void set(std::string_view value);
+
+ private:
+  Interp& interp_;
+  std::string name_;
+};
+
+class BoolVar {
+ public:
+  explicit BoolVar(Interp& interp, bool initial = false);
+  BoolVar(const BoolVar&) = delete;
+  BoolVar& operator=(const BoolVar&) = delete;
+  ~BoolVar();
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] bool get() const;
+  void set(bool value);
+
+ private:
+  Interp& interp_;
+  std::string name_;
+};
+
+// MessageBox: the words of one tk_messageBox call; empty fields are left out.
+struct MessageBox {
+  std::string icon = "info";   // info, warning, error, question
+  std::string type = "ok";     // ok, okcancel, yesno, ...
+  std::string title;
+  std::string message;
+  std::string parent;          // window path, e.g. "."
+};
+
+// Interp: a Tcl interpreter with Tk loaded, owning its main window ".".
+class Interp {
+ public:
+  // Creates Tcl and Tk. Throws Error when Tk cannot start (no display).
+  // Background errors are written to standard error instead of Tk's dialog.
+  Interp();
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+  // Deletes the interpreter: destroys its windows and frees every callback.
+  ~Interp();
+
+  [[nodiscard]] Tcl_Interp* interp() const { return interp_; }
+
+  // call(): runs one command given as words, at global level; returns the
+  // result as text. Throws Error with the interpreter's result on failure.
+  std::string call(std::initializer_list<Obj> words);
+  std::string call(const std::vector<Obj>& words);
+  // call_obj(): as call(), the result as an Obj (for lists).
+  Obj call_obj(const std::vector<Obj>& words);
+
+  // create_command(): registers `fn` as a new uniquely named command. The
+  // words after the command name reach `fn` as Args; a handler's result
+  // becomes the command's result. A C++ exception becomes a Tcl error with the
+  // exception's message. With `owner_window` (a window path) the command is
+  // deleted when that window is destroyed.
+  Command create_command(std::function<void()> fn, std::string_view owner_window = {});
+  Command create_command(std::function<void(const Args&)> fn, std::string_view owner_window = {});
+  Command create_command_returning(std::function<std::string(const Args&)> fn,
+                                   std::string_view owner_window = {});
+
+  // after_idle() / after(): one-shot callbacks at the next idle moment or after
+  // `ms` milliseconds. An exception they throw is reported as a background
+  // error (standard error) and the loop goes on.
+  Pending after_idle(std::function<void()> fn);
+  Pending after(int ms, std::function<void()> fn);
+
+  // message_box(): shows the box through the tk_messageBox command (which
+  // tests replace) and returns its answer ("ok", "yes", ...).
+  std::string message_box(const MessageBox& box);
+
+  // focus(): the path of the window with the keyboard focus, or "".
+  [[nodiscard]] std::string focus();
+
+  // report_background_error(): writes `message` to standard error as a
+  // background error would be; used by callbacks that run outside Tcl frames.
+  void report_background_error(std::string_view message);
+
+  // main_loop(): processes events until the main window is destroyed.
+  void main_loop();
+  // update(): processes all pending events and idle callbacks, then returns.
+  void update();
+
+ private:
+  Tcl_Interp* interp_ = nullptr;
+};
+
+}  // namespace quorvel::tk
