@@ -1,0 +1,104 @@
+// Text lines, file lines and fields. All of this runs over the editor's whole
+// text at every key press, so each function is one pass over the bytes and
+// allocates only the vector or string it returns.
+#include "text/lines.h"
+
+namespace quorvel::text {
+namespace {
+
+// break_length(): the byte length of the line break that starts at `pos`, or
+// 0. Works on bytes: U+0085, U+2028 and U+2029 are matched by their UTF-8
+// forms, which no other well-formed sequence contains.
+std::size_t break_length(std::string_view text, std::size_t pos) {
+  const auto c = static_cast<unsigned char>(text[pos]);
+  switch (c) {
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x1C:
+    case 0x1D:
+    case 0x1E:
+      return 1;
+    case 0x0D:
+      return pos + 1 < text.size() && text[pos + 1] == '\n' ? 2 : 1;
+    case 0xC2:
+      return pos + 1 < text.size() && static_cast<unsigned char>(text[pos + 1]) == 0x85 ? 2 : 0;
+    case 0xE2:
+      if (pos + 2 < text.size() && static_cast<unsigned char>(text[pos + 1]) == 0x80) {
+        const auto third = static_cast<unsigned char>(text[pos + 2]);
+        if (third == 0xA8 || third == 0xA9) return 3;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// cut_text_lines(): the cut behind both split_text_lines variants; each line
+// ends before its break, or after it when `keep_ends`.
+std::vector<std::string_view> cut_text_lines(std::string_view text, bool keep_ends) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t length = break_length(text, pos);
+    if (length == 0) {
+      ++pos;
+      continue;
+    }
+    lines.push_back(text.substr(start, pos - start + (keep_ends ? length : 0)));
+    pos += length;
+    start = pos;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_text_lines(std::string_view text) {
+  return cut_text_lines(text, false);
+}
+
+std::vector<std::string_view> split_text_lines_keeping_ends(std::string_view text) {
+  return cut_text_lines(text, true);
+}
+
+std::string normalize_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+    out.append(text.substr(start, cr - start));
+    out.push_back('\n');
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+std::vector<std::string_view> split_file_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
+    lines.push_back(text.substr(start, lf + 1 - start));
+    start = lf + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::vector<std::string_view> split_fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (std::size_t comma = line.find(','); comma != std::string_view::npos;
+       comma = line.find(',', start)) {
+    fields.push_back(line.substr(start, comma - start));
+    start = comma + 1;
+  }
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+}  // namespace quorvel::text
