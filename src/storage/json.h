@@ -34,6 +34,7 @@ class JsonObject {
   [[nodiscard]] bool empty() const { return members_.empty(); }
   [[nodiscard]] std::size_t size() const { return members_.size(); }
   [[nodiscard]] const std::vector<std::pair<std::string, Json>>& members() const { return members_; }
+  // Equal when both hold the same members in the same order.
   friend bool operator==(const JsonObject&, const JsonObject&);
 
  private:
@@ -76,8 +77,14 @@ class Json {
 // kMaxJsonDepth. In an object a repeated key keeps its first place and its
 // last value. Numbers with a fraction or exponent become doubles (correctly
 // rounded, overflow to an infinity), NaN/Infinity/-Infinity doubles, others
-// JsonInteger.
+// JsonInteger ("-0" as "0").
 [[nodiscard]] std::optional<Json> parse_json(std::string_view text);
+
+// parse_json(text, error_offset): as above; on failure also sets
+// `error_offset` to the byte offset of the first error (the first ill-formed
+// UTF-8 byte, the unexpected character, or text.size() when the text ends too
+// soon). parse_json("[1,]", at) == std::nullopt, at == 3
+[[nodiscard]] std::optional<Json> parse_json(std::string_view text, std::size_t& error_offset);
 
 // Arrays and objects nested deeper than this are refused, so the recursive
 // parser cannot overflow the stack.

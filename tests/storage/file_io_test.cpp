@@ -1,0 +1,332 @@
+#include "storage/file_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvel::storage {
+namespace {
+
+namespace fs = std::filesystem;
+
+// FileIoTest: a fresh empty folder per test, removed afterwards.
+class FileIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "quorvel-file-io-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    // A test may leave a folder read-only.
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      }
+    }
+    fs::remove_all(dir_, ignored);
+  }
+
+  [[nodiscard]] fs::path at(const std::string& name) const { return dir_ / name; }
+
+  static void put(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+  }
+  static std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+  static ino_t inode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  }
+  // names_in(): the folder's entries, sorted; shows a left-over temporary file.
+  static std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;  // this test's folder
+};
+
+// Sets the umask for one test and restores it.
+class UmaskGuard {
+ public:
+  explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
+  UmaskGuard(const UmaskGuard&) = delete;
+  UmaskGuard& operator=(const UmaskGuard&) = delete;
+  ~UmaskGuard() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// Caps the size of files this process may write, which makes write() fail
+// even for root, and restores the limit afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // else the kernel ends the process
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int);
+};
+
+// --- Reading -------------------------------------------------------------------
+
+TEST_F(FileIoTest, ReadsEveryByte) {
+  std::string bytes(200'000, 'x');  // more than one read() buffer
+  bytes[0] = '\0';
+  bytes[100'000] = '\xFF';
+  put(at("f"), bytes);
+  EXPECT_EQ(read_file(at("f")), bytes);
+  EXPECT_EQ(try_read_file(at("f")), bytes);
+  put(at("empty"), "");
+  EXPECT_EQ(read_file(at("empty")), "");
+}
+
+TEST_F(FileIoTest, ReadFailureThrowsOrGivesNothing) {
+  try {
+    (void)read_file(at("missing"));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::no_such_file_or_directory);
+    EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(try_read_file(at("missing")), std::nullopt);
+  EXPECT_THROW((void)read_file(dir_), std::system_error);
+  EXPECT_EQ(try_read_file(dir_), std::nullopt);
+}
+
+// --- Existence -----------------------------------------------------------------
+
+TEST_F(FileIoTest, FileExistsFollowsLinks) {
+  put(at("file"), "x");
+  fs::create_directory(at("dir"));
+  fs::create_symlink("file", at("link"));
+  fs::create_symlink("dir", at("dir_link"));
+  fs::create_symlink("nothing", at("dangling"));
+  const struct {
+    const char* name;
+    bool exists;
+  } cases[] = {
+      {"file", true},        {"dir", true},      {"link", true},       {"dir_link", true},
+      {"dangling", false},   {"missing", false}, {"file/below", false}, {"missing/below", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_exists(at(c.name)), c.exists) << c.name;
+}
+
+TEST_F(FileIoTest, FileExistsThrowsWhenTheTestFails) {
+  fs::create_symlink("loop_b", at("loop_a"));
+  fs::create_symlink("loop_a", at("loop_b"));
+  EXPECT_THROW((void)file_exists(at("loop_a")), std::system_error);
+}
+
+// --- Replacing -----------------------------------------------------------------
+
+TEST_F(FileIoTest, ReplaceCreatesANewFileWithTheUmaskMode) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0644}, {027, 0640}, {0, 0666}, {077, 0600}};
+  for (const auto& c : cases) {
+    const fs::path path = at("new" + std::to_string(c.umask));
+    {
+      UmaskGuard guard(c.umask);
+      replace_file(path, "{}");
+    }
+    EXPECT_EQ(bytes_of(path), "{}");
+    EXPECT_EQ(mode_of(path), c.mode) << "umask " << c.umask;
+  }
+}
+
+TEST_F(FileIoTest, ReplaceSwapsInANewFileAndKeepsTheMode) {
+  put(at("settings.json"), "old content that is longer");
+  ASSERT_EQ(::chmod(at("settings.json").c_str(), 0604), 0);
+  const ino_t old_inode = inode_of(at("settings.json"));
+
+  replace_file(at("settings.json"), "new");
+
+  EXPECT_EQ(bytes_of(at("settings.json")), "new");
+  EXPECT_EQ(mode_of(at("settings.json")), 0604u);
+  EXPECT_NE(inode_of(at("settings.json")), old_inode) << "the file was rewritten in place";
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"settings.json"});
+
+  replace_file(at("settings.json"), "");
+  EXPECT_EQ(bytes_of(at("settings.json")), "");
+}
+
+TEST_F(FileIoTest, ReplaceByRootKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  put(at("settings.json"), "old");
+  ASSERT_EQ(::chown(at("settings.json").c_str(), 65534, 65534), 0);
+  replace_file(at("settings.json"), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(at("settings.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST_F(FileIoTest, ReadingAFifoDoesNotHang) {
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(try_read_file(at("fifo")), "");
+}
+
+TEST_F(FileIoTest, ReplaceThroughALinkKeepsTheLink) {
+  fs::create_directory(at("real"));
+  fs::create_directory(at("links"));
+  put(at("real/target"), "old");
+  ASSERT_EQ(::chmod(at("real/target").c_str(), 0640), 0);
+  fs::create_symlink("../real/target", at("links/relative"));  // read from the link's folder
+  fs::create_symlink(at("real/target"), at("links/absolute"));
+  fs::create_symlink("relative", at("links/chain"));
+
+  for (const char* link : {"links/relative", "links/absolute", "links/chain"}) {
+    replace_file(at(link), link);
+    EXPECT_TRUE(fs::is_symlink(at(link))) << link;
+    EXPECT_EQ(bytes_of(at("real/target")), link);
+    EXPECT_EQ(mode_of(at("real/target")), 0640u) << link;
+  }
+  EXPECT_EQ(fs::read_symlink(at("links/relative")), "../real/target");
+  EXPECT_EQ(fs::read_symlink(at("links/chain")), "relative");
+  EXPECT_EQ(names_in(at("real")), std::vector<std::string>{"target"});
+  EXPECT_EQ(names_in(at("links")), (std::vector<std::string>{"absolute", "chain", "relative"}));
+}
+
+TEST_F(FileIoTest, ReplaceThroughADanglingLinkCreatesItsTarget) {
+  fs::create_symlink("made", at("link"));
+  replace_file(at("link"), "x");
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+  EXPECT_EQ(bytes_of(at("made")), "x");
+}
+
+// expect_failure(): replace_file(path) throws a message naming `step`, and
+// `folder` then holds exactly `names`, so no temporary file is left.
+void expect_failure(const fs::path& path, const std::string& step, const fs::path& folder,
+                    const std::vector<std::string>& names) {
+  try {
+    replace_file(path, std::string(100'000, 'n'));
+    ADD_FAILURE() << "no exception for " << path;
+  } catch (const std::system_error& e) {
+    EXPECT_NE(std::string(e.what()).find(step), std::string::npos) << e.what();
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, names) << "a temporary file was left in " << folder;
+}
+
+TEST_F(FileIoTest, FailedWriteLeavesTheOldFileWhole) {
+  put(at("settings.json"), "old");
+  ASSERT_EQ(::chmod(at("settings.json").c_str(), 0640), 0);
+  {
+    FileSizeLimit limit(4096);  // the write stops short, then fails
+    expect_failure(at("settings.json"), "write", dir_, {"settings.json"});
+  }
+  EXPECT_EQ(bytes_of(at("settings.json")), "old");
+  EXPECT_EQ(mode_of(at("settings.json")), 0640u);
+}
+
+TEST_F(FileIoTest, FailedRenameLeavesTheFolderInTheWay) {
+  fs::create_directory(at("settings.json"));
+  put(at("settings.json/inside"), "kept");
+  expect_failure(at("settings.json"), "rename", dir_, {"settings.json"});
+  EXPECT_EQ(bytes_of(at("settings.json/inside")), "kept");
+}
+
+TEST_F(FileIoTest, ReplaceFailsWhenTheFolderIsMissingOrAFile) {
+  put(at("file"), "x");
+  expect_failure(at("missing/settings.json"), "create temporary file", dir_, {"file"});
+  expect_failure(at("file/settings.json"), "create temporary file", dir_, {"file"});
+  EXPECT_EQ(bytes_of(at("file")), "x");
+}
+
+TEST_F(FileIoTest, FailedSaveIntoAReadOnlyFolderLeavesTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  put(at("settings.json"), "old");
+  ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
+  expect_failure(at("settings.json"), "create temporary file", dir_, {"settings.json"});
+  EXPECT_EQ(bytes_of(at("settings.json")), "old");
+}
+
+// --- Folders -------------------------------------------------------------------
+
+TEST_F(FileIoTest, MakeFolderCreatesOneLevelWithTheUmaskMode) {
+  {
+    UmaskGuard guard(022);
+    make_folder(at("a"));
+  }
+  EXPECT_TRUE(fs::is_directory(at("a")));
+  EXPECT_EQ(mode_of(at("a")), 0755u);
+  EXPECT_THROW(make_folder(at("b/c")), std::system_error);
+  EXPECT_FALSE(fs::exists(at("b")));
+}
+
+TEST_F(FileIoTest, MakeFolderUsesAnExistingFolderUnchanged) {
+  fs::create_directory(at("a"));
+  ASSERT_EQ(::chmod(at("a").c_str(), 0700), 0);
+  put(at("a/settings.json"), "kept");
+  fs::create_symlink("a", at("link"));
+
+  make_folder(at("a"));
+  make_folder(at("link"));
+
+  EXPECT_EQ(mode_of(at("a")), 0700u);
+  EXPECT_EQ(bytes_of(at("a/settings.json")), "kept");
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+}
+
+TEST_F(FileIoTest, MakeFolderRefusesWhatIsNoFolder) {
+  put(at("file"), "x");
+  fs::create_symlink("file", at("file_link"));
+  fs::create_symlink("nothing", at("dangling"));
+  for (const char* name : {"file", "file_link", "dangling"}) {
+    try {
+      make_folder(at(name));
+      ADD_FAILURE() << name;
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::file_exists) << name;
+    }
+  }
+  EXPECT_EQ(bytes_of(at("file")), "x");
+}
+
+}  // namespace
+}  // namespace quorvel::storage
