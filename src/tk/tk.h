@@ -11,6 +11,7 @@
 // includes tcl.h and tk.h.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct Tcl_Interp;
@@ -26,9 +28,17 @@ struct Tcl_Obj;
 namespace quorvel::tk {
 
 // Error: a Tcl call that failed; what() is the interpreter's result.
+// error_info() is Tcl's errorInfo (the message and the Tcl call chain) when
+// the interpreter gave one, else "".
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  Error(const std::string& message, std::string error_info)
+      : std::runtime_error(message), error_info_(std::move(error_info)) {}
+  [[nodiscard]] const std::string& error_info() const { return error_info_; }
+
+ private:
+  std::string error_info_;
 };
 
 // Obj: one counted reference to a Tcl_Obj. Copying shares the object.
@@ -41,6 +51,11 @@ class Obj {
   Obj(int value);                 // NOLINT
   Obj(long long value);           // NOLINT
   Obj(double value);              // NOLINT
+  // Other integer types (std::size_t, long, unsigned) would be ambiguous
+  // between int, long long and double; they all become a Tcl wide integer.
+  template <std::integral T>
+    requires(!std::same_as<T, int> && !std::same_as<T, long long> && !std::same_as<T, bool>)
+  Obj(T value) : Obj(static_cast<long long>(value)) {}  // NOLINT
   Obj(const Obj& other);
   Obj(Obj&& other) noexcept;
   Obj& operator=(Obj other) noexcept;
@@ -56,13 +71,27 @@ class Obj {
   // adopt(): takes a new reference to `obj` (which may have refcount 0).
   static Obj adopt(Tcl_Obj* obj);
 
+  // elements(): the words of this object read as a Tcl list; throws Error
+  // when it is not a list. Obj("a {b c}").elements() gives "a" and "b c".
+  [[nodiscard]] std::vector<Obj> elements() const;
+  // to_int() / to_double() / to_bool(): the value read as Tcl reads a
+  // number or a boolean ("yes", "0", ...); throw Error when it is none.
+  [[nodiscard]] long long to_int() const;
+  [[nodiscard]] double to_double() const;
+  [[nodiscard]] bool to_bool() const;
+
  private:
+  struct Adopt {};
+  Obj(Adopt, Tcl_Obj* obj);
   Tcl_Obj* obj_;
 };
 
 using Args = std::vector<std::string>;  // a command's words after its name
 
 class Interp;
+namespace detail {
+struct InterpState;  // what outlives an Interp: lets handles see it is gone
+}  // namespace detail
 
 // Command: a Tcl command that runs a C++ callback, owned by this handle
 // (move-only). Destroying or reset()ting the handle deletes the command and
@@ -106,6 +135,9 @@ class Pending {
 
 // StringVar / BoolVar: own one uniquely named global Tcl variable, unset when
 // the object is destroyed. name() goes into -textvariable / -variable.
+// Either may outlive its Interp: then get() and set() throw Error and the
+// destructor does nothing. A widget still linked to the variable may set it
+// again after the unset (Tk keeps its -textvariable alive).
 class StringVar {
  public:
   explicit StringVar(Interp& interp, std::string_view initial = "");
@@ -119,6 +151,7 @@ class StringVar {
  private:
   Interp& interp_;
   std::string name_;
+  std::shared_ptr<detail::InterpState> state_;
 };
 
 class BoolVar {
@@ -134,6 +167,7 @@ class BoolVar {
  private:
   Interp& interp_;
   std::string name_;
+  std::shared_ptr<detail::InterpState> state_;
 };
 
 // MessageBox: the words of one tk_messageBox call; empty fields are left out.
@@ -198,7 +232,10 @@ class Interp {
   void update();
 
  private:
+  friend class StringVar;
+  friend class BoolVar;
   Tcl_Interp* interp_ = nullptr;
+  std::shared_ptr<detail::InterpState> state_;
 };
 
 }  // namespace quorvel::tk

@@ -1,0 +1,162 @@
+// The interpreter as a whole: start-up without a display, the main loop,
+// focus, and teardown releasing every closure, also with handles that outlive
+// the interpreter.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/gui_fixture.h"
+#include "support/stderr_capture.h"
+#include "tk/tk.h"
+
+namespace quorvel::tk {
+namespace {
+
+// DisplayAs: sets or unsets DISPLAY for one scope.
+class DisplayAs {
+ public:
+  explicit DisplayAs(std::optional<std::string> value) {
+    if (const char* old = std::getenv("DISPLAY")) old_ = old;
+    if (value) {
+      setenv("DISPLAY", value->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayAs(const DisplayAs&) = delete;
+  DisplayAs& operator=(const DisplayAs&) = delete;
+  ~DisplayAs() {
+    if (old_) {
+      setenv("DISPLAY", old_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(TkInterp, NoDisplayThrowsError) {
+  struct Case {
+    std::optional<std::string> display;
+    std::string reason;  // part of Tk's message
+  };
+  for (const Case& c : {Case{std::nullopt, "no display name"},
+                        Case{":9876", "couldn't connect to display"}}) {
+    SCOPED_TRACE(c.reason);
+    DisplayAs display(c.display);
+    try {
+      Interp tk;
+      ADD_FAILURE() << "Tk started without a display";
+    } catch (const Error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("cannot start Tk"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+  }
+  // With the display back, Tk starts again in the same process.
+  EXPECT_NO_THROW(Interp());
+}
+
+TEST(TkInterp, TeardownReleasesEveryClosure) {
+  auto token = std::make_shared<int>();
+  // Declared before the Interp so they outlive it, as members of an object
+  // destroyed after the interpreter would.
+  Command plain;
+  Command owned;
+  Command bound;
+  Pending idle;
+  Pending timer;
+  std::unique_ptr<StringVar> text;
+  std::unique_ptr<BoolVar> flag;
+  {
+    Interp tk;
+    tk.call({"toplevel", ".t"});
+    tk.call({"button", ".t.b"});
+    plain = tk.create_command([token] {});
+    owned = tk.create_command([token] {}, ".t.b");
+    bound = tk.create_command([token] {}, ".");
+    tk.call({"bind", ".t.b", "<Destroy>", bound.name()});
+    idle = tk.after_idle([token] {});
+    timer = tk.after(60000, [token] {});
+    tk.after_idle([token] {});  // handle dropped: only the Interp can free it
+    text = std::make_unique<StringVar>(tk, "x");
+    flag = std::make_unique<BoolVar>(tk, true);
+    tk.call({"checkbutton", ".t.c", "-variable", flag->name()});
+    EXPECT_EQ(token.use_count(), 7);
+  }
+  EXPECT_EQ(token.use_count(), 1);
+  EXPECT_FALSE(plain.alive());
+  EXPECT_FALSE(owned.alive());
+  EXPECT_FALSE(bound.alive());
+  EXPECT_FALSE(idle.pending());
+  EXPECT_FALSE(timer.pending());
+  EXPECT_THROW((void)text->get(), Error);
+  EXPECT_THROW(flag->set(false), Error);
+  // Handles of a gone interpreter do nothing harmful.
+  plain.reset();
+  idle.cancel();
+  text.reset();
+  flag.reset();
+}
+
+TEST(TkInterp, CancelledCallbacksNeverRunAfterTeardown) {
+  int runs = 0;
+  {
+    Interp tk;
+    tk.after_idle([&runs] { ++runs; });
+    tk.after(1, [&runs] { ++runs; });
+  }
+  // A new interpreter's event loop would run what the old one left queued.
+  Interp next;
+  next.after(20, [] {});
+  next.call({"after", 40});
+  next.update();
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(TkInterp, MainLoopEndsWhenMainWindowIsDestroyed) {
+  Interp tk;
+  int ticks = 0;
+  tk.after(20, [&] { ++ticks; });
+  tk.after(60, [&] { tk.call({"destroy", "."}); });
+  tk.main_loop();
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST(TkInterp, BackgroundErrorDuringMainLoopDoesNotEndIt) {
+  Interp tk;
+  bool later = false;
+  Command fails = tk.create_command([] { throw std::runtime_error("handler failed"); });
+  tk.call({"after", 10, fails.name()});
+  tk.after(10, [] { throw std::runtime_error("callback failed"); });
+  tk.after(50, [&] {
+    later = true;
+    tk.call({"destroy", "."});
+  });
+  testing::StderrCapture capture;
+  tk.main_loop();
+  const std::string err = capture.text();
+  EXPECT_TRUE(later);
+  EXPECT_NE(err.find("handler failed"), std::string::npos) << err;
+  EXPECT_NE(err.find("callback failed"), std::string::npos) << err;
+}
+
+class TkFocus : public testing::GuiTest {};
+
+TEST_F(TkFocus, ReportsFocusWindowOrEmpty) {
+  EXPECT_EQ(tk().focus(), "");
+  tk().call({"entry", ".e"});
+  tk().call({"pack", ".e"});
+  update();
+  tk().call({"focus", "-force", ".e"});
+  update();
+  EXPECT_EQ(tk().focus(), ".e");
+}
+
+}  // namespace
+}  // namespace quorvel::tk
