@@ -83,10 +83,11 @@ TEST_F(Fixture, ReadBackHelpers) {
 
 TEST_F(Fixture, WaitRunsTimers) {
   int runs = 0;
-  tk().after(40, [&] { ++runs; });
+  // Wide margins: the suite runs in parallel on a loaded machine.
+  tk().after(300, [&] { ++runs; });
   update();
   EXPECT_EQ(runs, 0);
-  wait_ms(100);
+  wait_ms(600);
   EXPECT_EQ(runs, 1);
 }
 
