@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ class RoundedButton {
  private:
   static constexpr int RISE = 3;  // rows of shadow lip under a raised face
 
+  void _bind(const char* pattern, std::function<void()> handler);
+  void _defer(tk::Pending paint);
+  void _forget_canvas();
+
   tk::Interp& _tk;
   std::string _path;               // the canvas
   std::string _color;              // base colour
@@ -76,6 +81,10 @@ class RoundedButton {
   std::vector<tk::Command> _bindings;  // the four mouse handlers
   std::vector<tk::Pending> _paints;    // deferred paints, cancelled at teardown
   bool _destroyed = false;             // the canvas is gone: paint nothing more
+  tk::Obj _font_obj;                   // _font as the Tk font list, built once
+  tk::Command _destroy_watch;          // <Destroy> of the canvas sets _destroyed
+  // Expires with the key, so flash() notices a command that destroyed it.
+  std::shared_ptr<char> _life = std::make_shared<char>();
 };
 
 }  // namespace quorvel::app
