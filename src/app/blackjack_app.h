@@ -7,6 +7,7 @@
 // and read the window exactly as its own handlers do.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,8 +95,28 @@ class BlackjackApp {
   std::map<std::string, std::unique_ptr<RoundedButton>> _ctrl_buttons;  // "+1", "-1", "undo", "reset"
 
  private:
+  // _shoe_total_text(): the shoe size as the cards readout writes it, all its
+  // digits, or "∞" when decks x 52 leaves the doubles (the shoe never ends).
+  [[nodiscard]] static std::string _shoe_total_text(double decks);
+
+  // The blocks of _build_ui, in the order it builds them (layout.cpp).
+  void _build_display();
+  void _build_info_grid();
+  void _build_keypad();
+  void _bind_digit_keys();
+  void _build_control_row();
+  void _build_settings_row();
+  void _bind_control_keys();
+  // _bind(): binds `sequence` on the window `path` to `handler`, whose command
+  // is kept in _commands.
+  void _bind(const std::string& path, const std::string& sequence, std::function<void()> handler);
+  // _destroy_ui(): takes down what _build_ui made while the main window stands.
+  void _destroy_ui() noexcept;
+
   std::vector<tk::Command> _commands;  // handlers of bindings, alive as long as the window
+  std::vector<std::string> _root_sequences;  // the sequences _bind bound on root
   int _action_labels_made = 0;         // names the LAST 10 labels uniquely
+  bool _strip_font_default_set = false;  // the option database gives the strip's labels their font
 };
 
 }  // namespace quorvel::app

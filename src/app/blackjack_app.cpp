@@ -1,0 +1,96 @@
+// BlackjackApp's construction: the main window, the two stores, the counting
+// state, the window content and the start-up strategy.
+
+#include "app/blackjack_app.h"
+
+#include <memory>
+#include <string>
+#include <cstddef>
+#include <type_traits>
+#include <variant>
+
+#include "app/look.h"
+#include "app/readout_math.h"
+#include "storage/json.h"
+#include "storage/settings_manager.h"
+#include "storage/strategy_manager.h"
+#include "tk/tk.h"
+
+namespace quorvel::app {
+
+namespace {
+
+// counts_as_set(): whether a stored current_strategy names something to load.
+// A text does when it has any character, blanks included; any other value
+// unless it is null, false, zero, an empty array or an empty object.
+bool counts_as_set(const storage::Json& value) {
+  return std::visit(
+      [](const auto& v) -> bool {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::nullptr_t>) {
+          return false;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return v;
+        } else if constexpr (std::is_same_v<T, storage::JsonInteger>) {
+          return v.digits != "0" && v.digits != "-0";
+        } else if constexpr (std::is_same_v<T, double>) {
+          return v != 0.0;  // NaN is set
+        } else {
+          return !v.empty();  // text, array, object
+        }
+      },
+      value.value());
+}
+
+// startup_strategy_name(): the name the start-up load asks for. A value that
+// is set but is no text (a hand-edited settings file) goes to the load as the
+// text its entry would show, so the load's error box names what the file
+// holds before the load falls back to "Red Seven".
+std::string startup_strategy_name(const storage::Json& last) {
+  if (!counts_as_set(last)) return "Red Seven";
+  if (last.is<std::string>()) return last.as<std::string>();
+  return setting_text(last);
+}
+
+}  // namespace
+
+BlackjackApp::BlackjackApp(tk::Interp& interp) : tk(interp) {
+  tk.call({"wm", "title", root, std::string(APP_NAME) + " v" + std::string(APP_VERSION)});
+  tk.call({root, "configure", "-background", BG});
+  tk.call({"wm", "resizable", root, 0, 0});
+  _icon_img = tk.call({"image", "create", "photo", "-data", APP_ICON_PNG_B64});
+  // -default: every toplevel opened later (help, chart, editor) gets it too.
+  tk.call({"wm", "iconphoto", root, "-default", _icon_img});
+
+  _settings = std::make_unique<storage::SettingsManager>();
+  _strategy_mgr = std::make_unique<storage::StrategyManager>();
+
+  _running_count = 0;
+  _insurance_count = 0;
+  _all_actions.clear();
+  _strategy.reset();
+  _strategy_name.clear();
+
+  // The entries take their first texts from the settings, so the settings
+  // store has to stand before the content is built.
+  _build_ui();
+
+  // Last, because the load fills the display, ticks the Strategy menu and
+  // starts the first shoe.
+  _load_strategy(startup_strategy_name(_settings->get("current_strategy", "")));
+}
+
+BlackjackApp::~BlackjackApp() {
+  // Widgets first, while their variables and commands still exist; the
+  // members then go in reverse order of declaration, the keys and commands
+  // before the variables, all while the interpreter (owned by the caller)
+  // still stands.
+  _destroy_ui();
+  try {
+    if (!_icon_img.empty()) tk.call({"image", "delete", _icon_img});
+  } catch (...) {
+    // A main window already destroyed has taken its images with it.
+  }
+}
+
+}  // namespace quorvel::app

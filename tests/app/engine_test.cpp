@@ -1,0 +1,626 @@
+// The counting engine driven through the real main window: entries, undo,
+// new shoes, starting counts, strategy loads, commits, the keyboard focus rule
+// and the LAST 10 strip.
+#include "app/blackjack_app.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/look.h"
+#include "storage/json.h"
+#include "support/gui_fixture.h"
+
+namespace quorvel::app {
+namespace {
+
+namespace fs = std::filesystem;
+using storage::StrategyRecord;
+
+// SettingsWrites: counts the rewrites of settings.json in `folder` from the
+// moment it is made (a write in place or a rename over the file).
+class SettingsWrites {
+ public:
+  explicit SettingsWrites(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+      throw std::runtime_error("inotify watch failed");
+    }
+  }
+  SettingsWrites(const SettingsWrites&) = delete;
+  SettingsWrites& operator=(const SettingsWrites&) = delete;
+  ~SettingsWrites() { close(fd_); }
+
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string_view(event->name) == "settings.json") ++count_;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count_;
+  }
+
+ private:
+  int fd_;
+  int count_ = 0;
+};
+
+class EngineTest : public quorvel::testing::GuiTest {
+ protected:
+  void TearDown() override {
+    app_.reset();  // the window goes before the interpreter
+    GuiTest::TearDown();
+  }
+
+  // app(): the main window, built on first use so a test can prepare HOME.
+  BlackjackApp& app() {
+    if (!app_) app_ = std::make_unique<BlackjackApp>(tk());
+    return *app_;
+  }
+
+  fs::path settings_dir() const { return home() / ".quorvel"; }
+
+  void write_strategies(std::string_view text) {
+    fs::create_directories(settings_dir());
+    std::ofstream(settings_dir() / "strategies.txt") << text;
+  }
+
+  // saved(): a key of the settings file as written on disk.
+  storage::Json saved(std::string_view key) {
+    std::ifstream in(settings_dir() / "settings.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto doc = storage::parse_json(text.str());
+    if (!doc || !doc->is<storage::JsonObject>()) return nullptr;
+    const storage::Json* value = doc->as<storage::JsonObject>().find(key);
+    return value ? *value : storage::Json(nullptr);
+  }
+
+  // A new shoe with that Decks text.
+  void new_shoe(std::string_view decks) {
+    app()._decks_var->set(decks);
+    app()._reset();
+  }
+
+  // strip(): the texts of the LAST 10 strip, left to right.
+  std::vector<std::string> strip() {
+    std::vector<std::string> texts;
+    for (const std::string& label : list(tk().call({"pack", "slaves", app()._actions_frame}))) {
+      texts.push_back(cget(label, "-text"));
+    }
+    return texts;
+  }
+
+  std::string state(const std::string& entry) { return cget(entry, "-state"); }
+
+  // focus_on(): the keyboard focus to `path`, by way of the main window so
+  // that no entry hands it straight to the other.
+  void focus_on(const std::string& path) {
+    update();
+    tk().call({"focus", "-force", "."});
+    update();
+    tk().call({"focus", "-force", path});
+    update();
+  }
+
+  std::unique_ptr<BlackjackApp> app_;
+};
+
+constexpr std::array<double, 10> kRedSeven{-1, 1, 1, 1, 1, 1, 0.5, 0, 0, -1};
+
+TEST_F(EngineTest, RedSevenShoeCountsAndUndoesInStep) {
+  BlackjackApp& a = app();
+  ASSERT_EQ(a._running_count, -16);
+  ASSERT_EQ(a._insurance_count, 0);
+
+  struct Step {
+    int idx;
+    double rc;
+    long long ins;
+    std::string cards;
+  };
+  const std::vector<Step> entries{{4, -15, 1, "1 of 416"}, {9, -16, -1, "2 of 416"}, {6, -15.5, 0, "3 of 416"}};
+  for (const Step& s : entries) {
+    a._card_clicked(s.idx);
+    EXPECT_EQ(a._running_count, s.rc) << "card " << s.idx;
+    EXPECT_EQ(a._insurance_count, s.ins) << "card " << s.idx;
+    EXPECT_EQ(a._sv_cards->get(), s.cards);
+  }
+  EXPECT_EQ(a._all_actions, "  5 10  7");
+  EXPECT_EQ(cget(a._lbl_count, "-text"), "-15.5");
+
+  const std::vector<Step> undos{{0, -16, -1, "2 of 416"}, {0, -15, 1, "1 of 416"}, {0, -16, 0, "—"}};
+  for (const Step& s : undos) {
+    a._btn_undo();
+    EXPECT_EQ(a._running_count, s.rc);
+    EXPECT_EQ(a._insurance_count, s.ins);
+    EXPECT_EQ(a._sv_cards->get(), s.cards);
+    EXPECT_EQ(state(a._entry_decks), "disabled");
+    EXPECT_EQ(state(a._entry_unit), "disabled");
+  }
+  EXPECT_EQ(a._all_actions, "");
+  EXPECT_TRUE(strip().empty());
+
+  // A fourth undo: no count moves and no readout is written.
+  tk().call({a._lbl_count, "configure", "-text", "untouched"});
+  a._sv_bet->set("untouched");
+  a._sv_cards->set("untouched");
+  a._btn_undo();
+  EXPECT_EQ(a._running_count, -16);
+  EXPECT_EQ(a._insurance_count, 0);
+  EXPECT_EQ(cget(a._lbl_count, "-text"), "untouched");
+  EXPECT_EQ(a._sv_bet->get(), "untouched");
+  EXPECT_EQ(a._sv_cards->get(), "untouched");
+}
+
+TEST_F(EngineTest, AdjustmentsMoveTheRunningCountOnly) {
+  BlackjackApp& a = app();
+  a._btn_plus();
+  a._btn_plus();
+  a._btn_minus();
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._insurance_count, 0);
+  EXPECT_EQ(a._all_actions, "  +  +  -");
+  EXPECT_EQ(a._sv_cards->get(), "3 of 416");
+  EXPECT_EQ(state(a._entry_decks), "disabled");
+
+  a._btn_undo();  // the "-"
+  EXPECT_EQ(a._running_count, -14);
+  a._btn_undo();  // a "+"
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._insurance_count, 0);
+}
+
+TEST_F(EngineTest, WithoutStrategyCardsCountNothing) {
+  BlackjackApp& a = app();
+  a._card_clicked(4);  // counted while Red Seven is loaded
+  a._strategy.reset();
+
+  a._card_clicked(4);
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._all_actions, "  5");
+  EXPECT_EQ(a._sv_cards->get(), "1 of 416");
+
+  // Undoing a card with no strategy moves neither count, but the history
+  // and the cards readout still step back together.
+  a._btn_undo();
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._insurance_count, 1);
+  EXPECT_EQ(a._all_actions, "");
+  EXPECT_EQ(a._sv_cards->get(), "—");
+
+  // A new shoe without a strategy: count 0, true count N/A, entries open.
+  a._reset();
+  EXPECT_EQ(a._running_count, 0);
+  EXPECT_EQ(cget(a._lbl_count, "-text"), "0");
+  EXPECT_EQ(cget(a._lbl_true, "-text"), "N/A");
+  EXPECT_EQ(state(a._entry_decks), "normal");
+  a._card_clicked(4);
+  EXPECT_EQ(state(a._entry_decks), "normal");  // nothing counted, nothing locked
+  a._btn_plus();
+  EXPECT_EQ(a._running_count, 1);
+}
+
+TEST_F(EngineTest, StartingCountFollowsTheDecksText) {
+  struct Case {
+    std::string decks;
+    double start;
+  };
+  const std::vector<Case> cases{{"6", -12},   {" 6 ", -12}, {"6.5", -13}, {"0.5", -2},
+                                {"nan", -2},  {"abc", -16}, {"inf", -16}, {"", -16},
+                                {"-inf", -2}, {"1e1", -20}};
+  for (const Case& c : cases) {
+    new_shoe(c.decks);
+    EXPECT_EQ(app()._running_count, c.start) << "Decks text \"" << c.decks << "\"";
+    EXPECT_EQ(app()._insurance_count, 0);
+  }
+}
+
+TEST_F(EngineTest, StartingCountByCountTypeCode) {
+  struct Case {
+    std::string cc_type, decks;
+    double start;
+  };
+  // Only a leading B or b is balanced, whatever the Decks text; every other
+  // code, the empty one included, starts at -2 x decks.
+  const std::vector<Case> cases{{"B1", "6", 0},   {"B1", "abc", 0}, {"b2", "0.5", 0},
+                                {"B", "nan", 0},  {"U1", "6", -12}, {"u3", "6", -12},
+                                {"X1", "6", -12}, {"", "6", -12},   {"U5", "6.5", -13}};
+  for (const Case& c : cases) {
+    app()._strategy = StrategyRecord{"Test", c.cc_type, kRedSeven};
+    new_shoe(c.decks);
+    EXPECT_EQ(app()._running_count, c.start) << "code \"" << c.cc_type << "\", decks " << c.decks;
+  }
+}
+
+TEST_F(EngineTest, EntryTextsReadAsNumbers) {
+  struct Case {
+    std::string text;
+    double decks;
+  };
+  const std::vector<Case> cases{
+      {"1e1", 10},       {"6_0", 60},          {"1_000.5", 1000.5},   {"1__0", 8},
+      {"_6", 8},         {"6_", 8},            {"6,5", 8},            {"0x10", 8},
+      {"1e999", 8},      {"-1e999", 1},        {"\xEF\xBC\x96", 6},   // full-width six
+      {"\xD9\xA6", 6},   /* Arabic-Indic six */ {"\xC2\xA0" "6", 6},  // no-break space first
+      {"\x1C" "6", 8},   {"0", 1},             {"-3", 1},             {"1", 1},
+      {"1.5", 1.5},      {"", 8}};
+  BlackjackApp& a = app();
+  for (const Case& c : cases) {
+    a._decks_var->set(c.text);
+    EXPECT_EQ(a._decks(), c.decks) << "Decks text \"" << c.text << "\"";
+  }
+  const std::vector<Case> units{{"abc", 10}, {"inf", 10}, {"0", 1}, {"12.5", 12.5}, {" 25 ", 25}};
+  for (const Case& c : units) {
+    a._unit_var->set(c.text);
+    EXPECT_EQ(a._unit(), c.decks) << "Unit text \"" << c.text << "\"";
+  }
+}
+
+TEST_F(EngineTest, CardsCountedReadsTheReadoutBack) {
+  struct Case {
+    std::string text;
+    long long counted;
+  };
+  const std::vector<Case> cases{{"—", 0},         {"12 of 416", 12}, {"1 of 52", 1},
+                                {"x of 416", 0},  {"-3 of 416", 0},  {" of 416", 0},
+                                {"7 of 8 of 9", 7}, {"7", 0},        {"2 of ∞", 2}};
+  for (const Case& c : cases) {
+    app()._sv_cards->set(c.text);
+    EXPECT_EQ(app()._cards_counted(), c.counted) << c.text;
+  }
+}
+
+TEST_F(EngineTest, LoadingStrategies) {
+  write_strategies("Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\nBroken,B1,1\n");
+  BlackjackApp& a = app();
+  for (const std::string name : {"Red Seven", "Uston SS", "Hi-Lo", "hi-lo"}) {
+    a._strategy_vars[name] = std::make_unique<tk::BoolVar>(tk(), true);
+  }
+
+  a._card_clicked(4);
+  a._load_strategy("Uston SS");
+  EXPECT_EQ(a._sv_strategy->get(), "Uston SS (U3)");
+  EXPECT_EQ(a._strategy_name, "Uston SS");
+  EXPECT_EQ(a._running_count, -16);
+  EXPECT_EQ(a._all_actions, "");
+  EXPECT_EQ(a._sv_cards->get(), "—");
+  EXPECT_EQ(state(a._entry_decks), "normal");
+  EXPECT_EQ(saved("current_strategy"), storage::Json("Uston SS"));
+  for (const auto& [name, checked] : a._strategy_vars) EXPECT_EQ(checked->get(), name == "Uston SS") << name;
+
+  // Found in the file ignoring case; shown and ticked as asked, exactly.
+  a._strategy_vars.erase("hi-lo");
+  a._load_strategy("HI-LO");
+  EXPECT_EQ(a._sv_strategy->get(), "HI-LO (B1)");
+  EXPECT_EQ(a._strategy_name, "HI-LO");
+  EXPECT_EQ(a._running_count, 0);
+  for (const auto& [name, checked] : a._strategy_vars) EXPECT_FALSE(checked->get()) << name;
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(EngineTest, FailedLoadShowsOneErrorThenFallsBack) {
+  write_strategies("Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\nBroken,B1,1\n");
+  BlackjackApp& a = app();
+  a._strategy_vars["Red Seven"] = std::make_unique<tk::BoolVar>(tk(), false);
+  a._strategy_vars["Hi-Lo"] = std::make_unique<tk::BoolVar>(tk(), false);
+  a._load_strategy("Hi-Lo");
+  a._card_clicked(4);
+
+  // Nothing may change before the box is closed.
+  on_box = [&](const Box&) {
+    EXPECT_EQ(a._sv_strategy->get(), "Hi-Lo (B1)");
+    EXPECT_EQ(saved("current_strategy"), storage::Json("Hi-Lo"));
+    EXPECT_EQ(a._all_actions, "  5");
+  };
+  for (const std::string name : {"Gone", "Broken", "[exit 3] $x {"}) {
+    const std::size_t before = boxes().size();
+    a._load_strategy(name);
+    ASSERT_EQ(boxes().size(), before + 1) << name;
+    const Box& box = boxes().back();
+    EXPECT_EQ(box.icon, "error");
+    EXPECT_EQ(box.type, "ok");
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.parent, ".");
+    EXPECT_EQ(box.message, "Strategy \"" + name + "\" could not be loaded.");
+
+    EXPECT_EQ(a._sv_strategy->get(), "Red Seven (U1)");
+    EXPECT_EQ(saved("current_strategy"), storage::Json("Red Seven"));
+    EXPECT_TRUE(a._strategy_vars.at("Red Seven")->get());
+    EXPECT_FALSE(a._strategy_vars.at("Hi-Lo")->get());
+    EXPECT_EQ(a._running_count, -16);
+    EXPECT_EQ(a._all_actions, "");
+
+    on_box = nullptr;  // later rounds start from Red Seven
+    a._load_strategy("Hi-Lo");
+    a._card_clicked(4);
+    on_box = [&](const Box&) { EXPECT_EQ(a._sv_strategy->get(), "Hi-Lo (B1)"); };
+  }
+}
+
+TEST_F(EngineTest, ResetClearsTheShoe) {
+  BlackjackApp& a = app();
+  a._decks_var->set("1");
+  a._reset();
+  for (int idx : {1, 2, 3, 4, 5, 1, 2}) a._card_clicked(idx);  // +7: every hint on
+  a._insurance_count = 10;                                     // insurance on too
+  a._update_all_fields(false);
+  ASSERT_EQ(a._sv_insurance->get(), "YES");
+  ASSERT_EQ(a._sv_10vX->get(), "DOUBLE");
+
+  a._reset();
+  EXPECT_EQ(a._running_count, -2);
+  EXPECT_EQ(a._insurance_count, 0);
+  EXPECT_EQ(a._all_actions, "");
+  EXPECT_EQ(a._sv_cards->get(), "—");
+  EXPECT_TRUE(children(a._actions_frame).empty());
+  EXPECT_EQ(a._sv_insurance->get(), "NO");
+  EXPECT_EQ(cget(a._lbl_insurance, "-fg"), RED);
+  for (const auto& [sv, lbl] : {std::pair{a._sv_16v10.get(), a._lbl_16v10},
+                                {a._sv_12v2.get(), a._lbl_12v2}, {a._sv_10vX.get(), a._lbl_10vX}}) {
+    EXPECT_EQ(sv->get(), "HIT");
+    EXPECT_EQ(cget(lbl, "-fg"), FG);
+  }
+  EXPECT_EQ(a._sv_bet->get(), "—");
+  EXPECT_EQ(state(a._entry_decks), "normal");
+  EXPECT_EQ(state(a._entry_unit), "normal");
+  EXPECT_EQ(cget(a._lbl_count, "-text"), "-2");
+  EXPECT_EQ(cget(a._lbl_true, "-text"), "N/A");
+}
+
+TEST_F(EngineTest, OneDeckShoeEndsAtTheFiftySecondEntry) {
+  // The 52nd entry ends the shoe whether it is a card, +1 or -1.
+  for (const std::string last : {"card", "+1", "-1"}) {
+    SCOPED_TRACE(last);
+    BlackjackApp& a = app();
+    new_shoe("1");
+    const std::size_t before = boxes().size();
+    for (int i = 0; i < 51; ++i) {
+      if (i % 12 == 10) a._btn_plus();
+      else if (i % 12 == 11) a._btn_minus();
+      else a._card_clicked(i % 12);
+    }
+    ASSERT_EQ(a._sv_cards->get(), "51 of 52");
+    ASSERT_EQ(boxes().size(), before);
+
+    // While the box is open the 52nd entry is counted but not yet shown.
+    double rc_at_box = 0;
+    on_box = [&](const Box&) {
+      rc_at_box = a._running_count;
+      EXPECT_EQ(a._sv_cards->get(), "51 of 52");
+      EXPECT_EQ(a._all_actions.size(), 52u * 3);
+    };
+    const double rc_before = a._running_count;
+    if (last == "card") a._card_clicked(8);  // a 9, worth 0
+    else if (last == "+1") a._btn_plus();
+    else a._btn_minus();
+    on_box = nullptr;
+
+    ASSERT_EQ(boxes().size(), before + 1);
+    EXPECT_EQ(boxes().back().icon, "info");
+    EXPECT_EQ(boxes().back().title, "Shoe Complete");
+    EXPECT_EQ(boxes().back().message, "All cards counted!");
+    EXPECT_EQ(boxes().back().parent, ".");
+    EXPECT_EQ(rc_at_box, rc_before + (last == "+1" ? 1 : last == "-1" ? -1 : 0));
+
+    EXPECT_EQ(a._running_count, -2);
+    EXPECT_EQ(a._insurance_count, 0);
+    EXPECT_EQ(a._all_actions, "");
+    EXPECT_TRUE(strip().empty());
+    EXPECT_EQ(a._sv_cards->get(), "—");
+    EXPECT_EQ(a._sv_bet->get(), "—");
+    EXPECT_EQ(state(a._entry_decks), "disabled");
+    EXPECT_EQ(state(a._entry_unit), "disabled");
+
+    // The new shoe counts from its first entry again.
+    a._card_clicked(4);
+    EXPECT_EQ(a._sv_cards->get(), "1 of 52");
+  }
+}
+
+TEST_F(EngineTest, LastTenStripShowsTheNewestEntriesOldestFirst) {
+  BlackjackApp& a = app();
+  // Entries 1..12: A 2 + 10 - 7 9 5 6 10 3 8
+  a._card_clicked(0);
+  a._card_clicked(1);
+  a._btn_plus();
+  a._card_clicked(9);
+  a._btn_minus();
+  for (int idx : {6, 8, 4, 5, 9, 2, 7}) a._card_clicked(idx);
+
+  EXPECT_EQ(strip(), (std::vector<std::string>{"+", "10", "-", "7", "9", "5", "6", "10", "3", "8"}));
+  const std::vector<std::string> labels = list(tk().call({"pack", "slaves", a._actions_frame}));
+  ASSERT_EQ(labels.size(), 10u);
+  EXPECT_EQ(children(a._actions_frame).size(), 10u);  // the old labels are gone, not just unpacked
+  const std::vector<std::string_view> colours{FG,    C_HIGH, FG,    C_MID, C_MID,
+                                              C_LOW, C_LOW,  C_HIGH, C_LOW, C_MID};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(cget(labels[i], "-fg"), colours[i]) << "label " << i;
+    EXPECT_EQ(cget(labels[i], "-bg"), SCREEN_BG);
+    EXPECT_EQ(cget(labels[i], "-padx"), "3");
+    EXPECT_EQ(list(cget(labels[i], "-font")), (std::vector<std::string>{"Courier New", "15", "bold"}));
+    const std::vector<std::string> info = list(tk().call({"pack", "info", labels[i]}));
+    const auto side = std::find(info.begin(), info.end(), "-side");
+    ASSERT_NE(side, info.end());
+    EXPECT_EQ(*(side + 1), "left");
+  }
+
+  a._btn_undo();
+  EXPECT_EQ(strip(), (std::vector<std::string>{"2", "+", "10", "-", "7", "9", "5", "6", "10", "3"}));
+}
+
+TEST_F(EngineTest, UndoingTheOnlyEntryShowsTheDash) {
+  BlackjackApp& a = app();
+  a._card_clicked(0);
+  ASSERT_EQ(a._sv_cards->get(), "1 of 416");
+  a._btn_undo();
+  EXPECT_EQ(a._sv_cards->get(), "—");
+  EXPECT_EQ(a._running_count, -16);
+  EXPECT_TRUE(strip().empty());
+}
+
+TEST_F(EngineTest, UndoStepsTheReadoutBackAgainstTheCurrentDecks) {
+  BlackjackApp& a = app();
+  a._card_clicked(0);
+  a._card_clicked(0);
+  a._card_clicked(0);
+  a._decks_var->set("6");  // the text as it is now gives the total
+  a._btn_undo();
+  EXPECT_EQ(a._sv_cards->get(), "2 of 312");
+  a._sv_cards->set("—");  // a readout that holds no count is left alone
+  a._btn_undo();
+  EXPECT_EQ(a._sv_cards->get(), "—");
+}
+
+TEST_F(EngineTest, KeyboardShortcutsFlashTheKeyUnlessAnEntryHasFocus) {
+  BlackjackApp& a = app();
+  struct Case {
+    std::string focus;  // "decks", "unit" or "."
+    bool counts;
+  };
+  for (const Case& c : std::vector<Case>{{"decks", false}, {"unit", false}, {".", true}}) {
+    SCOPED_TRACE(c.focus);
+    a._reset();
+    const std::string target = c.focus == "decks" ? a._entry_decks : c.focus == "unit" ? a._entry_unit : ".";
+    focus_on(target);
+    ASSERT_EQ(tk().focus(), target);
+    a._card_key(4);
+    a._ctrl_key("+1");
+    a._ctrl_key("+1");
+    a._ctrl_key("-1");
+    a._card_key(9);
+    a._ctrl_key("undo");  // takes the 10 back off
+    EXPECT_EQ(a._all_actions, c.counts ? "  5  +  +  -" : "");
+    EXPECT_EQ(a._running_count, c.counts ? -14 : -16);
+    EXPECT_EQ(a._insurance_count, c.counts ? 1 : 0);
+  }
+}
+
+TEST_F(EngineTest, DigitKeysInAnEnabledEntryTypeAndCountNothing) {
+  BlackjackApp& a = app();
+  a._decks_var->set("");
+  focus_on(a._entry_decks);
+  tk().call({"event", "generate", a._entry_decks, "<KeyPress-6>"});
+  tk().call({"event", "generate", a._entry_decks, "<Escape>"});
+  update();
+  EXPECT_EQ(a._decks_var->get(), "6");
+  EXPECT_EQ(a._all_actions, "");
+  EXPECT_EQ(a._running_count, -16);
+}
+
+// The mouse counts a card while the Decks entry holds the focus; the commit
+// that Return then brings must not lose the count of the shoe under way.
+TEST_F(EngineTest, CommitInMidShoeKeepsTheCount) {
+  BlackjackApp& a = app();
+  focus_on(a._entry_decks);
+  const std::string five = a._card_buttons.at(4)->path();
+  tk().call({"event", "generate", five, "<ButtonPress-1>", "-x", 20, "-y", 20});
+  tk().call({"event", "generate", five, "<ButtonRelease-1>", "-x", 20, "-y", 20});
+  update();
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._all_actions, "  5");
+  EXPECT_EQ(state(a._entry_decks), "disabled");
+  EXPECT_EQ(tk().focus(), a._entry_decks);
+
+  // The disabled entry keeps the focus: shortcuts count and undo nothing.
+  for (const std::string key : {"<KeyPress-6>", "<KeyPress-0>", "<Escape>", "<Up>"}) {
+    tk().call({"event", "generate", a._entry_decks, key});
+  }
+  update();
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._all_actions, "  5");
+
+  SettingsWrites writes(settings_dir());
+  tk().call({"event", "generate", a._entry_decks, "<Return>"});
+  update();
+  EXPECT_EQ(writes.count(), 2);  // Return, then the focus leaving the entry
+  EXPECT_EQ(saved("decks"), storage::Json("8"));
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._insurance_count, 1);
+  EXPECT_EQ(a._all_actions, "  5");
+  EXPECT_EQ(a._sv_cards->get(), "1 of 416");
+  EXPECT_EQ(tk().focus(), ".");
+
+  tk().call({"event", "generate", ".", "<KeyPress-6>"});
+  update();
+  EXPECT_EQ(a._running_count, -14);
+  EXPECT_EQ(a._all_actions, "  5  6");
+  a._btn_undo();
+  a._btn_undo();
+  EXPECT_EQ(a._running_count, -16);  // undo subtracts from the kept count
+}
+
+TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
+  BlackjackApp& a = app();
+  focus_on(".");
+  SettingsWrites writes(settings_dir());
+
+  a._commit_decks();  // unchanged "8"
+  update();
+  EXPECT_EQ(writes.count(), 1);
+  EXPECT_EQ(saved("decks"), storage::Json("8"));
+
+  // With no entry in the shoe the commit sets the starting count.
+  a._decks_var->set(" 6 ");
+  a._running_count = 99;
+  a._commit_decks();
+  EXPECT_EQ(writes.count(), 2);
+  EXPECT_EQ(saved("decks"), storage::Json(" 6 "));  // stored as typed
+  EXPECT_EQ(a._running_count, -12);
+  EXPECT_EQ(cget(a._lbl_count, "-text"), "-12");
+
+  a._decks_var->set("abc");
+  a._commit_decks();
+  EXPECT_EQ(saved("decks"), storage::Json("abc"));
+  EXPECT_EQ(a._running_count, -16);
+
+  // A unit commit stores the text and refreshes no readout.
+  a._card_clicked(4);
+  ASSERT_EQ(a._sv_bet->get(), "$10");
+  a._unit_var->set("12.5 ");
+  a._commit_unit();
+  update();
+  EXPECT_EQ(writes.count(), 4);
+  EXPECT_EQ(saved("unit_size"), storage::Json("12.5 "));
+  EXPECT_EQ(a._sv_bet->get(), "$10");
+  a._card_clicked(4);
+  EXPECT_EQ(a._sv_bet->get(), "$12.50");
+
+  // In mid-shoe a Decks commit stores the text but keeps the count.
+  a._decks_var->set("2");
+  a._commit_decks();
+  EXPECT_EQ(saved("decks"), storage::Json("2"));
+  EXPECT_EQ(a._running_count, -14);
+}
+
+TEST_F(EngineTest, CommitMovesTheFocusToTheMainWindow) {
+  BlackjackApp& a = app();
+  for (const std::string& entry : {a._entry_unit, a._entry_decks}) {
+    focus_on(entry);
+    ASSERT_EQ(tk().focus(), entry);
+    SettingsWrites writes(settings_dir());
+    if (entry == a._entry_unit) a._commit_unit();
+    else a._commit_decks();
+    update();
+    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_EQ(writes.count(), 2);  // the move is the entry's FocusOut: a second commit
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::app

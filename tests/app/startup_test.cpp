@@ -1,0 +1,347 @@
+// Start-up of the counting window: the main window's frame and icon, the files
+// of a first start, the start-up strategy, and the program's exit on every
+// start-up failure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/blackjack_app.h"
+#include "app/look.h"
+#include "storage/file_io.h"
+#include "storage/json.h"
+#include "support/gui_fixture.h"
+#include "support/subprocess.h"
+
+namespace quorvel::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GuiTest;
+using testing::RunResult;
+using testing::run_program;
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+class StartupTest : public GuiTest {
+ protected:
+  fs::path settings_dir() const { return home() / ".quorvel"; }
+  fs::path settings_file() const { return settings_dir() / "settings.json"; }
+
+  // stored(): a key of the settings file as it is on disk now.
+  std::optional<storage::Json> stored(std::string_view key) const {
+    std::optional<storage::Json> doc = storage::parse_json(storage::read_file(settings_file()));
+    if (!doc || !doc->is<storage::JsonObject>()) return std::nullopt;
+    const storage::Json* value = doc->as<storage::JsonObject>().find(key);
+    if (value == nullptr) return std::nullopt;
+    return *value;
+  }
+
+  BlackjackApp& start() {
+    app = std::make_unique<BlackjackApp>(tk());
+    update();
+    return *app;
+  }
+
+  void TearDown() override {
+    app.reset();
+    GuiTest::TearDown();
+  }
+
+  std::unique_ptr<BlackjackApp> app;
+};
+
+TEST_F(StartupTest, FirstStartCreatesTheFilesAndLoadsRedSeven) {
+  ASSERT_FALSE(fs::exists(settings_dir()));
+  BlackjackApp& a = start();
+
+  EXPECT_TRUE(fs::is_directory(settings_dir()));
+  EXPECT_TRUE(fs::is_regular_file(settings_file()));
+  EXPECT_TRUE(fs::is_regular_file(settings_dir() / "strategies.txt"));
+  EXPECT_EQ(stored("current_strategy"), storage::Json("Red Seven"));
+  EXPECT_EQ(a._strategy_name, "Red Seven");
+  EXPECT_EQ(a._sv_strategy->get(), "Red Seven (U1)");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(StartupTest, MainWindowHasItsTitleBackgroundAndFixedSize) {
+  start();
+  EXPECT_EQ(tk().call({"wm", "title", "."}), "Quorvel v3.1.8");
+  EXPECT_EQ(cget(".", "-background"), BG);
+  EXPECT_EQ(tk().call({"wm", "resizable", "."}), "0 0");
+}
+
+TEST_F(StartupTest, IconIsTheGreenSpadeOnATransparentGround) {
+  BlackjackApp& a = start();
+  const std::string& img = a._icon_img;
+  ASSERT_FALSE(img.empty());
+  EXPECT_EQ(tk().call({"image", "type", img}), "photo");
+  EXPECT_EQ(tk().call({"image", "width", img}), "64");
+  EXPECT_EQ(tk().call({"image", "height", img}), "64");
+  for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {0, 63}, {63, 63}}) {
+    EXPECT_EQ(tk().call({img, "transparency", "get", x, y}), "1") << x << "," << y;
+  }
+  EXPECT_EQ(tk().call({img, "transparency", "get", 32, 32}), "0");
+  EXPECT_EQ(tk().call({img, "get", 32, 32}), "21 121 76");
+}
+
+// net_wm_icon(): the _NET_WM_ICON property (width, height, then one ARGB
+// value per pixel) of the toplevel `path`, read back from the X server with
+// the x11-utils tools; empty when the window carries no icon. Tk 8.6 cannot
+// report a window's icon photo, so the server is asked. The property sits on
+// Tk's wrapper, the parent of the window that `wm frame` names when no window
+// manager runs.
+std::vector<unsigned long> net_wm_icon(tk::Interp& tk, const std::string& path) {
+  RunResult tree =
+      run_program("/usr/bin/xwininfo", {"-tree", "-id", tk.call({"wm", "frame", path})}, {});
+  const std::string marker = "Parent window id: ";
+  std::size_t at = tree.out.find(marker);
+  if (tree.status != 0 || at == std::string::npos) {
+    ADD_FAILURE() << "xwininfo: " << tree.err;
+    return {};
+  }
+  at += marker.size();
+  const std::string wrapper = tree.out.substr(at, tree.out.find(' ', at) - at);
+
+  RunResult prop = run_program(
+      "/usr/bin/xprop", {"-id", wrapper, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, {});
+  EXPECT_EQ(prop.status, 0) << prop.err;
+  std::vector<unsigned long> values;
+  const std::size_t eq = prop.out.find(" = ");
+  if (eq == std::string::npos) return values;  // "not found."
+  std::istringstream in(prop.out.substr(eq + 3));
+  for (std::string number; std::getline(in, number, ',');) values.push_back(std::stoul(number));
+  return values;
+}
+
+TEST_F(StartupTest, ToplevelsOpenedLaterCarryTheSameIcon) {
+  if (!fs::exists("/usr/bin/xprop") || !fs::exists("/usr/bin/xwininfo")) {
+    GTEST_SKIP() << "xprop and xwininfo (x11-utils) are not installed";
+  }
+  // Without the app Tk gives a toplevel no icon, so what follows comes from
+  // the app's default icon. Tk keeps a display open, default icon included,
+  // for later interpreters of the same process, so the control needs a
+  // process of its own, which ctest gives every test.
+  tk().call({"toplevel", ".before"});
+  update();
+  if (!net_wm_icon(tk(), ".before").empty()) {
+    GTEST_SKIP() << "an earlier test of this process set a default icon; run this test alone";
+  }
+  tk().call({"destroy", ".before"});
+
+  start();
+  tk().call({"toplevel", ".later"});
+  update();
+  for (const char* window : {".", ".later"}) {
+    SCOPED_TRACE(window);
+    const std::vector<unsigned long> icon = net_wm_icon(tk(), window);
+    ASSERT_EQ(icon.size(), 2u + 64u * 64u);
+    EXPECT_EQ(icon[0], 64u);
+    EXPECT_EQ(icon[1], 64u);
+    EXPECT_EQ(icon[2] >> 24, 0u) << "corner pixel not transparent";
+    EXPECT_EQ(icon[2 + 32 * 64 + 32], 0xff15794cu) << "centre pixel not the opaque spade green";
+  }
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowEndsTheLoopAndWritesNothing) {
+  BlackjackApp& a = start();
+  // A secondary window stays open, and the Decks entry has the focus, whose
+  // loss would commit it if a binding still ran during the teardown.
+  tk().call({"toplevel", ".help"});
+  tk().call({"focus", "-force", a._entry_decks});
+  update();
+  // The file is read at the last moment before the close: another program on
+  // the same X server may take the focus earlier, which rightly commits.
+  std::string before;
+  fs::file_time_type written;
+  tk().after(50, [&] {
+    before = storage::read_file(settings_file());
+    written = fs::last_write_time(settings_file());
+    tk().call({"destroy", "."});
+  });
+  tk().main_loop();
+  app.reset();
+
+  EXPECT_EQ(storage::read_file(settings_file()), before);
+  EXPECT_EQ(fs::last_write_time(settings_file()), written);
+}
+
+// --- The start-up strategy ------------------------------------------------
+
+struct LoadCase {
+  const char* label;
+  const char* stored;         // JSON of current_strategy; nullptr: key absent
+  const char* heading;        // the strategy heading afterwards
+  const char* error_naming;   // the name the one error box quotes; nullptr: no box
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.label; }
+
+class StartupLoadTest : public StartupTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(StartupLoadTest, LoadsTheStoredStrategyOrFallsBackToRedSeven) {
+  const LoadCase& c = GetParam();
+  if (c.stored != nullptr) {
+    write_file(settings_file(), std::string("{\"current_strategy\": ") + c.stored + "}");
+  }
+  BlackjackApp& a = start();
+
+  if (c.error_naming == nullptr) {
+    EXPECT_TRUE(boxes().empty());
+  } else {
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Error");
+    EXPECT_EQ(boxes()[0].icon, "error");
+    EXPECT_EQ(boxes()[0].parent, ".");
+    EXPECT_EQ(boxes()[0].message,
+              std::string("Strategy \"") + c.error_naming + "\" could not be loaded.");
+  }
+  EXPECT_EQ(a._sv_strategy->get(), c.heading);
+  const std::string loaded = std::string(c.heading).substr(0, std::string(c.heading).rfind(" ("));
+  EXPECT_EQ(a._strategy_name, loaded);
+  EXPECT_EQ(stored("current_strategy"), storage::Json(loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupLoadTest,
+    ::testing::Values(
+        LoadCase{"Absent", nullptr, "Red Seven (U1)", nullptr},
+        LoadCase{"EmptyText", "\"\"", "Red Seven (U1)", nullptr},
+        LoadCase{"BuiltIn", "\"Uston SS\"", "Uston SS (U3)", nullptr},
+        LoadCase{"CustomInTheFile", "\"Zen Count\"", "Zen Count (B2)", nullptr},
+        LoadCase{"DeletedCustom", "\"My Old Count\"", "Red Seven (U1)", "My Old Count"},
+        // Blanks are characters: the name is asked for and found nowhere.
+        LoadCase{"Blanks", "\"  \"", "Red Seven (U1)", "  "},
+        // A hand-edited file: values that test false name nothing to load...
+        LoadCase{"Null", "null", "Red Seven (U1)", nullptr},
+        LoadCase{"False", "false", "Red Seven (U1)", nullptr},
+        LoadCase{"Zero", "0", "Red Seven (U1)", nullptr},
+        LoadCase{"ZeroPointZero", "0.0", "Red Seven (U1)", nullptr},
+        LoadCase{"EmptyArray", "[]", "Red Seven (U1)", nullptr},
+        LoadCase{"EmptyObject", "{}", "Red Seven (U1)", nullptr},
+        // ...the others are asked for as the text their entry would show.
+        LoadCase{"Number", "7", "Red Seven (U1)", "7"},
+        LoadCase{"True", "true", "Red Seven (U1)", "True"},
+        LoadCase{"Array", "[\"Uston SS\"]", "Red Seven (U1)", "['Uston SS']"}),
+    [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.label); });
+
+// --- Start-up failures, run as the real program ------------------------------
+
+// TempDir: a fresh folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quorvel-start-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  [[nodiscard]] const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct FailureCase {
+  const char* label;
+  // prepare(): lays out the temporary folder and returns the HOME to use.
+  fs::path (*prepare)(const fs::path& dir);
+  bool unset_display = false;
+};
+
+fs::path plain_home(const fs::path& dir) {
+  fs::create_directory(dir / "home");
+  return dir / "home";
+}
+
+const FailureCase kFailures[] = {
+    {"SettingsFolderIsAPlainFile",
+     [](const fs::path& dir) {
+       fs::path home = plain_home(dir);
+       write_file(home / ".quorvel", "not a folder\n");
+       return home;
+     }},
+    {"HomeFolderMissing", [](const fs::path& dir) { return dir / "no-such-home"; }},
+    // Mode bits do not stop root, but a path through a plain file stops
+    // everyone: the settings folder cannot be created under it.
+    {"HomeBelowAPlainFile",
+     [](const fs::path& dir) {
+       write_file(dir / "file", "");
+       return dir / "file" / "home";
+     }},
+    {"StrategiesFileIsAFolder",
+     [](const fs::path& dir) {
+       fs::path home = plain_home(dir);
+       fs::create_directories(home / ".quorvel" / "strategies.txt");
+       return home;
+     }},
+    {"StrategiesFileIsNotUtf8",
+     [](const fs::path& dir) {
+       fs::path home = plain_home(dir);
+       write_file(home / ".quorvel" / "strategies.txt",
+                  "Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\n\xff\xfe\n");
+       return home;
+     }},
+    {"NoDisplay", plain_home, true},
+};
+
+// expect_failed_start(): the program ended on its own with status 1 and one
+// report line. Ending within the time limit also shows that no message box
+// was waiting for an answer.
+void expect_failed_start(const RunResult& r) {
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err.rfind("quorvel: cannot start: ", 0), 0u) << r.err;
+  EXPECT_GT(r.err.size(), std::string("quorvel: cannot start: \n").size()) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(StartupFailure, EachEndsTheProgramWithAReportAndStatus1) {
+  for (const FailureCase& c : kFailures) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const fs::path home = c.prepare(dir.path());
+    std::map<std::string, std::optional<std::string>> env{{"HOME", home.string()}};
+    if (c.unset_display) env["DISPLAY"] = std::nullopt;
+    expect_failed_start(run_program(QUORVEL_BINARY, {}, env));
+  }
+}
+
+TEST(StartupFailure, ReadOnlyHomeFolder) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which mode bits do not stop; HomeBelowAPlainFile covers "
+                    "a settings folder that cannot be created";
+  }
+  TempDir dir;
+  const fs::path home = plain_home(dir.path());
+  fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+  expect_failed_start(run_program(QUORVEL_BINARY, {}, {{"HOME", home.string()}}));
+  EXPECT_FALSE(fs::exists(home / ".quorvel"));
+}
+
+}  // namespace
+}  // namespace quorvel::app
