@@ -75,26 +75,27 @@ void Pending::cancel() {
 bool Pending::pending() const { return state_ && state_->scheduled; }
 
 Pending Interp::after_idle(std::function<void()> fn) {
-  Pending handle;
-  handle.state_ = std::make_shared<Pending::State>();
-  detail::Scheduled& item = *handle.state_;
-  item.fn = std::move(fn);
-  item.owner = state_.get();
-  item.scheduled = true;
-  state_->pending.emplace(&item, handle.state_);
-  Tcl_DoWhenIdle(detail::run_scheduled, &item);
+  Pending handle = schedule(std::move(fn));
+  Tcl_DoWhenIdle(detail::run_scheduled, handle.state_.get());
   return handle;
 }
 
 Pending Interp::after(int ms, std::function<void()> fn) {
+  Pending handle = schedule(std::move(fn));
+  handle.state_->timer =
+      Tcl_CreateTimerHandler(ms < 0 ? 0 : ms, detail::run_scheduled, handle.state_.get());
+  return handle;
+}
+
+Pending Interp::schedule(std::function<void()> fn) {
   Pending handle;
   handle.state_ = std::make_shared<Pending::State>();
   detail::Scheduled& item = *handle.state_;
   item.fn = std::move(fn);
   item.owner = state_.get();
   item.scheduled = true;
+  // The interpreter keeps the callback until it runs or is cancelled.
   state_->pending.emplace(&item, handle.state_);
-  item.timer = Tcl_CreateTimerHandler(ms < 0 ? 0 : ms, detail::run_scheduled, &item);
   return handle;
 }
 

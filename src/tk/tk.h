@@ -234,6 +234,10 @@ class Interp {
  private:
   friend class StringVar;
   friend class BoolVar;
+  // schedule(): a Pending for `fn`, registered with this interpreter; the
+  // caller hands it to Tcl's idle or timer queue.
+  Pending schedule(std::function<void()> fn);
+
   Tcl_Interp* interp_ = nullptr;
   std::shared_ptr<detail::InterpState> state_;
 };
