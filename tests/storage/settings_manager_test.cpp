@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_home.h"
+
 namespace quorvel::storage {
 namespace {
 
@@ -27,46 +29,20 @@ using namespace std::string_view_literals;
 // removed afterwards.
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("HOME")) old_home_ = old;
-    std::string pattern = (fs::temp_directory_path() / "quorvel-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    home_ = pattern;
-    ASSERT_EQ(::setenv("HOME", home_.c_str(), 1), 0);
-  }
-  void TearDown() override {
-    if (old_home_) {
-      ::setenv("HOME", old_home_->c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
-
-  [[nodiscard]] fs::path folder() const { return home_ / ".quorvel"; }
+  [[nodiscard]] fs::path folder() const { return home_.path() / ".quorvel"; }
   [[nodiscard]] fs::path file() const { return folder() / "settings.json"; }
 
   // put_file(): the settings file's exact bytes, written without the code
   // under test.
-  void put_file(std::string_view bytes) const {
-    fs::create_directories(folder());
-    std::ofstream out(file(), std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good());
-  }
-  [[nodiscard]] std::string file_bytes() const {
-    std::ifstream in(file(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void put_file(std::string_view bytes) const { quorvel::testing::write_bytes(file(), bytes); }
+  [[nodiscard]] std::string file_bytes() const { return quorvel::testing::read_bytes(file()); }
 
-  fs::path home_;                        // this test's HOME
-  std::optional<std::string> old_home_;  // HOME before the test, if it was set
+  quorvel::testing::TempHome home_;  // this test's HOME
 };
 
 TEST_F(SettingsTest, FolderAndFileFollowHome) {
-  EXPECT_EQ(SETTINGS_DIR(), home_ / ".quorvel");
-  EXPECT_EQ(SETTINGS_FILE(), home_ / ".quorvel" / "settings.json");
+  EXPECT_EQ(SETTINGS_DIR(), home_.path() / ".quorvel");
+  EXPECT_EQ(SETTINGS_FILE(), home_.path() / ".quorvel" / "settings.json");
   EXPECT_FALSE(fs::exists(folder())) << "computing the path must create nothing";
 
   ASSERT_EQ(::setenv("HOME", "", 1), 0);
@@ -203,7 +179,7 @@ TEST_F(SettingsTest, ConstructionFailsWhenTheFolderCannotBeMade) {
   std::ofstream(folder()) << "a plain file";
   EXPECT_THROW(SettingsManager(), std::system_error);
 
-  ASSERT_EQ(::setenv("HOME", (home_ / "no such home").c_str(), 1), 0);
+  ASSERT_EQ(::setenv("HOME", (home_.path() / "no such home").c_str(), 1), 0);
   EXPECT_THROW(SettingsManager(), std::system_error);
 }
 

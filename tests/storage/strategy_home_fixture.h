@@ -22,32 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_home.h"
+
 namespace quorvel::storage {
 
 class StrategyHomeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("HOME")) {
-      _old_home = old;
-    }
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvel-strategy-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    _home = pattern;
-    ASSERT_EQ(setenv("HOME", _home.c_str(), 1), 0);
-  }
-
-  void TearDown() override {
-    if (_old_home) {
-      setenv("HOME", _old_home->c_str(), 1);
-    } else {
-      unsetenv("HOME");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(_home, ignored);
-  }
-
-  [[nodiscard]] std::filesystem::path settings_dir() const { return _home / ".quorvel"; }
+  [[nodiscard]] std::filesystem::path settings_dir() const { return _home.path() / ".quorvel"; }
   [[nodiscard]] std::filesystem::path strategies_path() const {
     return settings_dir() / "strategies.txt";
   }
@@ -56,15 +37,11 @@ class StrategyHomeTest : public ::testing::Test {
   // the settings folder; written directly so a fault in the library's own
   // writing cannot hide in the setup.
   void write_strategies(std::string_view bytes) const {
-    std::filesystem::create_directories(settings_dir());
-    std::ofstream out(strategies_path(), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
+    quorvel::testing::write_bytes(strategies_path(), bytes);
   }
 
   [[nodiscard]] std::string read_strategies() const {
-    std::ifstream in(strategies_path(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return quorvel::testing::read_bytes(strategies_path());
   }
 
   // An arbitrary moment long past, so a rewrite cannot keep it by chance.
@@ -84,8 +61,7 @@ class StrategyHomeTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path _home;           // this test's HOME
-  std::optional<std::string> _old_home;  // HOME before the test, if it was set
+  quorvel::testing::TempHome _home;  // this test's HOME
 };
 
 }  // namespace quorvel::storage

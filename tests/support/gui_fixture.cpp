@@ -116,14 +116,6 @@ std::optional<std::string> env_value(const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::filesystem::path make_temp_home() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-home-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed for " + pattern);
-  }
-  return pattern;
-}
-
 }  // namespace
 
 GuiTest::GuiTest() = default;
@@ -131,9 +123,7 @@ GuiTest::~GuiTest() = default;
 
 void GuiTest::SetUp() {
   // HOME first: the code under test may read it as soon as Tk is up.
-  home_ = make_temp_home();
-  old_home_ = env_value("HOME");
-  setenv("HOME", home_.c_str(), 1);
+  home_ = std::make_unique<TempHome>();
   old_display_ = env_value("DISPLAY");
   if (std::getenv("QUORVEL_SHARED_DISPLAY") == nullptr) {
     display_ = PrivateDisplay::start();
@@ -174,9 +164,7 @@ void GuiTest::TearDown() {
   interp_.reset();
   display_.reset();
   restore_env("DISPLAY", old_display_);
-  restore_env("HOME", old_home_);
-  std::error_code ignored;
-  std::filesystem::remove_all(home_, ignored);
+  home_.reset();
 }
 
 tk::Interp& GuiTest::tk() {
@@ -186,7 +174,7 @@ tk::Interp& GuiTest::tk() {
   return *interp_;
 }
 
-const std::filesystem::path& GuiTest::home() const { return home_; }
+const std::filesystem::path& GuiTest::home() const { return home_->path(); }
 
 const std::vector<GuiTest::Box>& GuiTest::boxes() const { return boxes_; }
 

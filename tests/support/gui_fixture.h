@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_home.h"
 #include "tk/tk.h"
 
 namespace quorvel::testing {
@@ -85,8 +86,7 @@ class GuiTest : public ::testing::Test {
  private:
   class PrivateDisplay;
   std::unique_ptr<PrivateDisplay> display_;
-  std::filesystem::path home_;
-  std::optional<std::string> old_home_;     // HOME before the test
+  std::unique_ptr<TempHome> home_;          // this test's HOME
   std::optional<std::string> old_display_;  // DISPLAY before the test
   std::unique_ptr<tk::Interp> interp_;
   tk::Command recorder_;

@@ -134,7 +134,9 @@ TEST(TkInterp, BackgroundErrorDuringMainLoopDoesNotEndIt) {
   Command fails = tk.create_command([] { throw std::runtime_error("handler failed"); });
   tk.call({"after", 10, fails.name()});
   tk.after(10, [] { throw std::runtime_error("callback failed"); });
-  tk.after(50, [&] {
+  // Tcl reports background errors at idle time: the end comes well after
+  // them, also on a loaded machine.
+  tk.after(300, [&] {
     later = true;
     tk.call({"destroy", "."});
   });
