@@ -5,6 +5,7 @@
 //
 // Needs an X display: run it under `xvfb-run -a`. It works in a temporary
 // HOME, so the user's settings are never touched.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -32,8 +34,6 @@ constexpr int kTimerEvery = 64;
 // starting count of ordinary width.
 constexpr const char* kDecks = "100000";
 
-// The floor: what one press changes on screen, written as Tcl. The data
-// comes in as arguments; the script itself is constant.
 // The floor: what one press changes on screen, written as Tcl. The data
 // comes in as arguments; the script itself is constant. Like the window it
 // makes the new strip labels before it destroys the old ones; with
@@ -79,6 +79,20 @@ struct World {
 
 World* world = nullptr;
 
+// The three ways through one press.
+void key_press(long long) {
+  world->interp->call({"event", "generate", ".", "<KeyPress-5>", "-when", "now"});
+}
+void click_without_flash(long long) { world->app->_card_clicked(4); }
+void floor_press(long long n, bool destroy_first) {
+  BlackjackApp& app = *world->app;
+  world->interp->call({"card_press_floor", destroy_first ? 1 : 0, app._lbl_count, app._lbl_true,
+                       app._sv_insurance->name(), app._lbl_insurance, app._sv_16v10->name(),
+                       app._lbl_16v10, app._sv_12v2->name(), app._lbl_12v2, app._sv_10vX->name(),
+                       app._lbl_10vX, app._sv_bet->name(), app._sv_cards->name(),
+                       app._actions_frame, n});
+}
+
 void press_loop(benchmark::State& state, const std::function<void(long long)>& press) {
   tk::Interp& tk = *world->interp;
   long long n = 0;
@@ -91,37 +105,73 @@ void press_loop(benchmark::State& state, const std::function<void(long long)>& p
 }
 
 void BM_CardPress(benchmark::State& state) {
-  tk::Interp& tk = *world->interp;
-  BlackjackApp& app = *world->app;
-  const std::size_t before = app._all_actions.size();
-  press_loop(state, [&](long long) { tk.call({"event", "generate", ".", "<KeyPress-5>", "-when", "now"}); });
-  if (app._all_actions.size() == before) state.SkipWithError("the key press counted nothing (no focus?)");
+  const std::size_t before = world->app->_all_actions.size();
+  press_loop(state, key_press);
+  if (world->app->_all_actions.size() == before) state.SkipWithError("the key press counted nothing (no focus?)");
 }
-
 // The same press without the key's flash: the counting window's own share.
-void BM_CardClickedWithoutFlash(benchmark::State& state) {
-  BlackjackApp& app = *world->app;
-  press_loop(state, [&](long long) { app._card_clicked(4); });
+void BM_CardClickedWithoutFlash(benchmark::State& state) { press_loop(state, click_without_flash); }
+void BM_CardPressFloor(benchmark::State& state) {
+  press_loop(state, [](long long n) { floor_press(n, false); });
+}
+// The floor as a naive script would write it, old labels first: shows what
+// the window saves by making the new labels before it destroys the old ones.
+void BM_CardPressFloorDestroyFirst(benchmark::State& state) {
+  press_loop(state, [](long long n) { floor_press(n, true); });
 }
 
-void floor_press(benchmark::State& state, bool destroy_first) {
+// Paired presses: every iteration times one press of the variant and one
+// floor press, so that the drift and noise of a shared machine fall on
+// both alike. The variant also pays for the due restores of its flashes,
+// which every kTimerEvery-th iteration runs in its time. Argument 0 is the
+// key press, 1 _card_clicked alone (no flash), 2 the floor itself (the
+// method's own bias, which should be 1).
+void BM_CardPressVsFloor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  std::function<void(long long)> press = key_press;
+  if (state.range(0) == 1) press = click_without_flash;
+  if (state.range(0) == 2) press = [](long long n) { floor_press(n, false); };
+  const std::function<void(long long)> floor_default = [](long long n) { floor_press(n, false); };
   tk::Interp& tk = *world->interp;
-  BlackjackApp& app = *world->app;
-  press_loop(state, [&](long long n) {
-    tk.call({"card_press_floor", destroy_first ? 1 : 0, app._lbl_count, app._lbl_true,
-             app._sv_insurance->name(), app._lbl_insurance, app._sv_16v10->name(), app._lbl_16v10,
-             app._sv_12v2->name(), app._lbl_12v2, app._sv_10vX->name(), app._lbl_10vX,
-             app._sv_bet->name(), app._sv_cards->name(), app._actions_frame, n});
-  });
+  long long n = 0;
+  Clock::duration press_time{}, floor_time{};
+  long long round = 0;
+  const std::size_t history_before = world->app->_all_actions.size();
+  const auto timed = [&](const std::function<void(long long)>& one, bool run_timers) {
+    const auto t0 = Clock::now();
+    one(++n);
+    tk.call({"update", "idletasks"});
+    if (run_timers) tk.update();
+    return Clock::now() - t0;
+  };
+  for (auto _ : state) {
+    const bool run_timers = ++round % kTimerEvery == 0;
+    // The order alternates: whichever goes second meets the leftovers of the
+    // first in the event queue.
+    if (round % 2 == 0) {
+      press_time += timed(press, run_timers);
+      floor_time += timed(floor_default, false);
+    } else {
+      floor_time += timed(floor_default, false);
+      press_time += timed(press, run_timers);
+    }
+  }
+  const auto per_press_us = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+  };
+  if (state.range(0) != 2 && world->app->_all_actions.size() == history_before) {
+    state.SkipWithError("the presses counted nothing (no focus?)");
+  }
+  state.counters["press_us"] = per_press_us(press_time);
+  state.counters["floor_us"] = per_press_us(floor_time);
+  state.counters["ratio"] = per_press_us(press_time) / per_press_us(floor_time);
 }
-
-void BM_CardPressFloor(benchmark::State& state) { floor_press(state, false); }
-void BM_CardPressFloorDestroyFirst(benchmark::State& state) { floor_press(state, true); }
 
 BENCHMARK(BM_CardPress)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CardClickedWithoutFlash)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CardPressFloor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_CardPressFloorDestroyFirst)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CardPressVsFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 
 }  // namespace
 
@@ -139,6 +189,10 @@ int main(int argc, char** argv) {
     w.interp = std::make_unique<tk::Interp>();
     w.app = std::make_unique<BlackjackApp>(*w.interp);
     w.app->_decks_var->set(kDecks);
+    w.app->_reset();
+    // One press and a new shoe first, so that every benchmark, the floor
+    // included, finds the window as a press leaves it.
+    w.app->_card_clicked(4);
     w.app->_reset();
     w.interp->call({"eval", kFloorProc});
     w.interp->update();

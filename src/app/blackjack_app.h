@@ -115,7 +115,7 @@ class BlackjackApp {
 
   std::vector<tk::Command> _commands;  // handlers of bindings, alive as long as the window
   std::vector<std::string> _root_sequences;  // the sequences _bind bound on root
-  int _action_labels_made = 0;         // names the LAST 10 labels uniquely
+  unsigned long long _action_labels_made = 0;        // names the LAST 10 labels uniquely
   bool _strip_font_default_set = false;  // the option database gives the strip's labels their font
 };
 
