@@ -6,27 +6,25 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/look.h"
+#include "app_fixture.h"
 #include "storage/json.h"
-#include "support/gui_fixture.h"
 
 namespace quorvel::app {
 namespace {
 
 namespace fs = std::filesystem;
-using storage::StrategyRecord;
 
 // SettingsWrites: counts the rewrites of settings.json in `folder` from the
 // moment it is made (a write in place or a rename over the file).
@@ -60,50 +58,12 @@ class SettingsWrites {
   int count_ = 0;
 };
 
-class EngineTest : public quorvel::testing::GuiTest {
+class EngineTest : public quorvel::testing::AppTest {
  protected:
-  void TearDown() override {
-    app_.reset();  // the window goes before the interpreter
-    GuiTest::TearDown();
-  }
-
-  // app(): the main window, built on first use so a test can prepare HOME.
-  BlackjackApp& app() {
-    if (!app_) app_ = std::make_unique<BlackjackApp>(tk());
-    return *app_;
-  }
-
-  fs::path settings_dir() const { return home() / ".quorvel"; }
-
-  void write_strategies(std::string_view text) {
-    fs::create_directories(settings_dir());
-    std::ofstream(settings_dir() / "strategies.txt") << text;
-  }
-
-  // saved(): a key of the settings file as written on disk.
-  storage::Json saved(std::string_view key) {
-    std::ifstream in(settings_dir() / "settings.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto doc = storage::parse_json(text.str());
-    if (!doc || !doc->is<storage::JsonObject>()) return nullptr;
-    const storage::Json* value = doc->as<storage::JsonObject>().find(key);
-    return value ? *value : storage::Json(nullptr);
-  }
-
   // A new shoe with that Decks text.
   void new_shoe(std::string_view decks) {
     app()._decks_var->set(decks);
     app()._reset();
-  }
-
-  // strip(): the texts of the LAST 10 strip, left to right.
-  std::vector<std::string> strip() {
-    std::vector<std::string> texts;
-    for (const std::string& label : list(tk().call({"pack", "slaves", app()._actions_frame}))) {
-      texts.push_back(cget(label, "-text"));
-    }
-    return texts;
   }
 
   std::string state(const std::string& entry) { return cget(entry, "-state"); }
@@ -117,11 +77,7 @@ class EngineTest : public quorvel::testing::GuiTest {
     tk().call({"focus", "-force", path});
     update();
   }
-
-  std::unique_ptr<BlackjackApp> app_;
 };
-
-constexpr std::array<double, 10> kRedSeven{-1, 1, 1, 1, 1, 1, 0.5, 0, 0, -1};
 
 TEST_F(EngineTest, RedSevenShoeCountsAndUndoesInStep) {
   BlackjackApp& a = app();
@@ -242,7 +198,7 @@ TEST_F(EngineTest, StartingCountByCountTypeCode) {
                                 {"B", "nan", 0},  {"U1", "6", -12}, {"u3", "6", -12},
                                 {"X1", "6", -12}, {"", "6", -12},   {"U5", "6.5", -13}};
   for (const Case& c : cases) {
-    app()._strategy = StrategyRecord{"Test", c.cc_type, kRedSeven};
+    use_strategy(c.cc_type);
     new_shoe(c.decks);
     EXPECT_EQ(app()._running_count, c.start) << "code \"" << c.cc_type << "\", decks " << c.decks;
   }
@@ -301,7 +257,7 @@ TEST_F(EngineTest, LoadingStrategies) {
   EXPECT_EQ(a._all_actions, "");
   EXPECT_EQ(a._sv_cards->get(), "—");
   EXPECT_EQ(state(a._entry_decks), "normal");
-  EXPECT_EQ(saved("current_strategy"), storage::Json("Uston SS"));
+  EXPECT_EQ(stored("current_strategy"), storage::Json("Uston SS"));
   for (const auto& [name, checked] : a._strategy_vars) EXPECT_EQ(checked->get(), name == "Uston SS") << name;
 
   // Found in the file ignoring case; shown and ticked as asked, exactly.
@@ -325,7 +281,7 @@ TEST_F(EngineTest, FailedLoadShowsOneErrorThenFallsBack) {
   // Nothing may change before the box is closed.
   on_box = [&](const Box&) {
     EXPECT_EQ(a._sv_strategy->get(), "Hi-Lo (B1)");
-    EXPECT_EQ(saved("current_strategy"), storage::Json("Hi-Lo"));
+    EXPECT_EQ(stored("current_strategy"), storage::Json("Hi-Lo"));
     EXPECT_EQ(a._all_actions, "  5");
   };
   for (const std::string name : {"Gone", "Broken", "[exit 3] $x {"}) {
@@ -340,7 +296,7 @@ TEST_F(EngineTest, FailedLoadShowsOneErrorThenFallsBack) {
     EXPECT_EQ(box.message, "Strategy \"" + name + "\" could not be loaded.");
 
     EXPECT_EQ(a._sv_strategy->get(), "Red Seven (U1)");
-    EXPECT_EQ(saved("current_strategy"), storage::Json("Red Seven"));
+    EXPECT_EQ(stored("current_strategy"), storage::Json("Red Seven"));
     EXPECT_TRUE(a._strategy_vars.at("Red Seven")->get());
     EXPECT_FALSE(a._strategy_vars.at("Hi-Lo")->get());
     EXPECT_EQ(a._running_count, -16);
@@ -444,7 +400,7 @@ TEST_F(EngineTest, LastTenStripShowsTheNewestEntriesOldestFirst) {
   for (int idx : {6, 8, 4, 5, 9, 2, 7}) a._card_clicked(idx);
 
   EXPECT_EQ(strip(), (std::vector<std::string>{"+", "10", "-", "7", "9", "5", "6", "10", "3", "8"}));
-  const std::vector<std::string> labels = list(tk().call({"pack", "slaves", a._actions_frame}));
+  const std::vector<std::string> labels = packed(a._actions_frame);
   ASSERT_EQ(labels.size(), 10u);
   EXPECT_EQ(children(a._actions_frame).size(), 10u);  // the old labels are gone, not just unpacked
   const std::vector<std::string_view> colours{FG,    C_HIGH, FG,    C_MID, C_MID,
@@ -454,10 +410,9 @@ TEST_F(EngineTest, LastTenStripShowsTheNewestEntriesOldestFirst) {
     EXPECT_EQ(cget(labels[i], "-bg"), SCREEN_BG);
     EXPECT_EQ(cget(labels[i], "-padx"), "3");
     EXPECT_EQ(list(cget(labels[i], "-font")), (std::vector<std::string>{"Courier New", "15", "bold"}));
-    const std::vector<std::string> info = list(tk().call({"pack", "info", labels[i]}));
-    const auto side = std::find(info.begin(), info.end(), "-side");
-    ASSERT_NE(side, info.end());
-    EXPECT_EQ(*(side + 1), "left");
+    const std::map<std::string, std::string> info = options(tk().call({"pack", "info", labels[i]}));
+    ASSERT_TRUE(info.contains("-side"));
+    EXPECT_EQ(info.at("-side"), "left");
   }
 
   a._btn_undo();
@@ -549,7 +504,7 @@ TEST_F(EngineTest, CommitInMidShoeKeepsTheCount) {
   tk().call({"event", "generate", a._entry_decks, "<Return>"});
   update();
   EXPECT_EQ(writes.count(), 2);  // Return, then the focus leaving the entry
-  EXPECT_EQ(saved("decks"), storage::Json("8"));
+  EXPECT_EQ(stored("decks"), storage::Json("8"));
   EXPECT_EQ(a._running_count, -15);
   EXPECT_EQ(a._insurance_count, 1);
   EXPECT_EQ(a._all_actions, "  5");
@@ -573,20 +528,20 @@ TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
   a._commit_decks();  // unchanged "8"
   update();
   EXPECT_EQ(writes.count(), 1);
-  EXPECT_EQ(saved("decks"), storage::Json("8"));
+  EXPECT_EQ(stored("decks"), storage::Json("8"));
 
   // With no entry in the shoe the commit sets the starting count.
   a._decks_var->set(" 6 ");
   a._running_count = 99;
   a._commit_decks();
   EXPECT_EQ(writes.count(), 2);
-  EXPECT_EQ(saved("decks"), storage::Json(" 6 "));  // stored as typed
+  EXPECT_EQ(stored("decks"), storage::Json(" 6 "));  // stored as typed
   EXPECT_EQ(a._running_count, -12);
   EXPECT_EQ(cget(a._lbl_count, "-text"), "-12");
 
   a._decks_var->set("abc");
   a._commit_decks();
-  EXPECT_EQ(saved("decks"), storage::Json("abc"));
+  EXPECT_EQ(stored("decks"), storage::Json("abc"));
   EXPECT_EQ(a._running_count, -16);
 
   // A unit commit stores the text and refreshes no readout.
@@ -596,7 +551,7 @@ TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
   a._commit_unit();
   update();
   EXPECT_EQ(writes.count(), 4);
-  EXPECT_EQ(saved("unit_size"), storage::Json("12.5 "));
+  EXPECT_EQ(stored("unit_size"), storage::Json("12.5 "));
   EXPECT_EQ(a._sv_bet->get(), "$10");
   a._card_clicked(4);
   EXPECT_EQ(a._sv_bet->get(), "$12.50");
@@ -604,7 +559,7 @@ TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
   // In mid-shoe a Decks commit stores the text but keeps the count.
   a._decks_var->set("2");
   a._commit_decks();
-  EXPECT_EQ(saved("decks"), storage::Json("2"));
+  EXPECT_EQ(stored("decks"), storage::Json("2"));
   EXPECT_EQ(a._running_count, -14);
 }
 

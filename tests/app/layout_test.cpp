@@ -4,11 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -16,42 +12,14 @@
 
 #include "app/blackjack_app.h"
 #include "app/look.h"
-#include "storage/file_io.h"
+#include "app_fixture.h"
 #include "storage/json.h"
-#include "support/gui_fixture.h"
 
 namespace quorvel::app {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::GuiTest;
-
-class LayoutTest : public GuiTest {
+class LayoutTest : public testing::AppTest {
  protected:
-  // start(): the app on a settings file holding `settings_json`, when given.
-  BlackjackApp& start(std::optional<std::string> settings_json = std::nullopt) {
-    if (settings_json) {
-      fs::create_directories(home() / ".quorvel");
-      std::ofstream(home() / ".quorvel" / "settings.json") << *settings_json;
-    }
-    app = std::make_unique<BlackjackApp>(tk());
-    update();
-    return *app;
-  }
-
-  void TearDown() override {
-    app.reset();
-    GuiTest::TearDown();
-  }
-
-  // options(): a Tcl option list ("-row 0 -column 1 ...") as a map.
-  std::map<std::string, std::string> options(const std::string& tcl_list) {
-    std::vector<std::string> words = list(tcl_list);
-    std::map<std::string, std::string> result;
-    for (std::size_t i = 0; i + 1 < words.size(); i += 2) result[words[i]] = words[i + 1];
-    return result;
-  }
-
   // face(): the label drawn on a key.
   std::string face(const RoundedButton& key) {
     for (const CanvasItem& item : canvas_items(key.path())) {
@@ -89,12 +57,10 @@ class LayoutTest : public GuiTest {
 
   // The info grid's cell at (row, col), found through a stored value label.
   std::string info_cell(int row, int col) {
-    const std::string cell = tk().call({"winfo", "parent", app->_lbl_insurance});
+    const std::string cell = tk().call({"winfo", "parent", app()._lbl_insurance});
     const std::string grid = tk().call({"winfo", "parent", cell});
     return tk().call({"grid", "slaves", grid, "-row", row, "-column", col});
   }
-
-  std::unique_ptr<BlackjackApp> app;
 };
 
 TEST_F(LayoutTest, KeyMapsHoldEveryKeyUnderItsIndexOrControlName) {
@@ -154,7 +120,7 @@ TEST_F(LayoutTest, ControlKeysAndEntriesReadLeftToRight) {
   }
 
   const std::string row = tk().call({"winfo", "parent", a._entry_decks});
-  const std::vector<std::string> slaves = list(tk().call({"pack", "slaves", row}));
+  const std::vector<std::string> slaves = packed(row);
   ASSERT_EQ(slaves.size(), 4u);
   EXPECT_EQ(cget(slaves[0], "-text"), "Decks");
   EXPECT_EQ(slaves[1], a._entry_decks);
@@ -214,7 +180,7 @@ TEST_F(LayoutTest, AFreshBuildShowsTheInitialReadouts) {
   update();
 
   const std::string display = tk().call({"winfo", "parent", a._lbl_count});
-  const std::string heading = list(tk().call({"pack", "slaves", display})).at(0);
+  const std::string heading = packed(display).at(0);
   EXPECT_EQ(cget(heading, "-textvariable"), a._sv_strategy->name());
   EXPECT_EQ(cget(heading, "-text"), "");
   EXPECT_EQ(cget(a._lbl_count, "-text"), "0");
@@ -222,7 +188,7 @@ TEST_F(LayoutTest, AFreshBuildShowsTheInitialReadouts) {
 
   // value(): the text the value label of an info cell shows.
   auto value = [&](int row, int col) {
-    return cget(list(tk().call({"pack", "slaves", info_cell(row, col)})).at(1), "-text");
+    return cget(packed(info_cell(row, col)).at(1), "-text");
   };
   EXPECT_EQ(value(0, 0), "NO");
   EXPECT_EQ(value(0, 2), "—");
@@ -230,10 +196,10 @@ TEST_F(LayoutTest, AFreshBuildShowsTheInitialReadouts) {
   EXPECT_EQ(value(2, 0), "HIT");
   EXPECT_EQ(value(2, 2), "HIT");
   EXPECT_EQ(value(2, 4), "HIT");
-  EXPECT_EQ(list(tk().call({"pack", "slaves", info_cell(0, 0)})).at(1), a._lbl_insurance);
-  EXPECT_EQ(list(tk().call({"pack", "slaves", info_cell(2, 0)})).at(1), a._lbl_16v10);
-  EXPECT_EQ(list(tk().call({"pack", "slaves", info_cell(2, 2)})).at(1), a._lbl_12v2);
-  EXPECT_EQ(list(tk().call({"pack", "slaves", info_cell(2, 4)})).at(1), a._lbl_10vX);
+  EXPECT_EQ(packed(info_cell(0, 0)).at(1), a._lbl_insurance);
+  EXPECT_EQ(packed(info_cell(2, 0)).at(1), a._lbl_16v10);
+  EXPECT_EQ(packed(info_cell(2, 2)).at(1), a._lbl_12v2);
+  EXPECT_EQ(packed(info_cell(2, 4)).at(1), a._lbl_10vX);
 
   EXPECT_EQ(cget(a._entry_decks, "-state"), "normal");
   EXPECT_EQ(cget(a._entry_unit, "-state"), "normal");
@@ -256,7 +222,7 @@ TEST_F(LayoutTest, InfoColumnsStayEquallyWideWhenAValueGrows) {
 
   a._sv_cards->set("123456789 of 123456789");
   update();
-  const std::string cards = list(tk().call({"pack", "slaves", info_cell(0, 4)})).at(1);
+  const std::string cards = packed(info_cell(0, 4)).at(1);
   EXPECT_GT(expect_equal(0), before);
   EXPECT_GE(winfo("width", info_cell(0, 0)), winfo("reqwidth", cards));
   expect_equal(2);
@@ -334,12 +300,6 @@ TEST_F(LayoutTest, KeysTypedInAnotherWindowNeverReachTheShortcuts) {
 
 TEST_F(LayoutTest, EntriesCommitOnReturnAndOnLossOfFocus) {
   BlackjackApp& a = start();
-  auto stored = [&](std::string_view key) {
-    std::optional<storage::Json> doc =
-        storage::parse_json(storage::read_file(home() / ".quorvel" / "settings.json"));
-    const storage::Json* value = doc->as<storage::JsonObject>().find(key);
-    return value ? *value : storage::Json();
-  };
 
   a._decks_var->set("6");
   press(a._entry_decks, "<KeyPress-Return>");

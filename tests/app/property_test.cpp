@@ -3,8 +3,6 @@
 // strip must describe exactly the entries the model still holds.
 #include "app/blackjack_app.h"
 
-#include <array>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/look.h"
-#include "support/gui_fixture.h"
+#include "app_fixture.h"
 
 namespace quorvel::app {
 namespace {
@@ -20,7 +18,7 @@ namespace {
 using storage::StrategyRecord;
 
 // Card values that doubles hold exactly, so sums in any order agree.
-const StrategyRecord kRedSeven{"Red Seven", "U1", {-1, 1, 1, 1, 1, 1, 0.5, 0, 0, -1}};
+const StrategyRecord kRedSeven{"Red Seven", "U1", testing::kRedSevenValues};
 const StrategyRecord kWongHalves{"Wong Halves", "B3", {-1, 0.5, 1, 1, 1.5, 1, 0.5, 0, -0.5, -1}};
 
 struct ShoeRun {
@@ -51,21 +49,13 @@ struct Model {
   }
 };
 
-class PropertyTest : public quorvel::testing::GuiTest {
- protected:
-  void TearDown() override {
-    app_.reset();
-    GuiTest::TearDown();
-  }
-  std::unique_ptr<BlackjackApp> app_;
-};
+class PropertyTest : public quorvel::testing::AppTest {};
 
 TEST_F(PropertyTest, ShoeStateFollowsTheEntriesLeft) {
   const std::vector<ShoeRun> runs{{&kRedSeven, "1", 52, -2, 1234},
                               {&kWongHalves, "1.5", 78, 0, 98765},
                               {&kRedSeven, "8", 416, -16, 42}};
-  app_ = std::make_unique<BlackjackApp>(tk());
-  BlackjackApp& a = *app_;
+  BlackjackApp& a = app();
 
   for (const ShoeRun& run : runs) {
     SCOPED_TRACE(run.strategy->name + " with " + run.decks + " decks, seed " + std::to_string(run.seed));
@@ -111,13 +101,9 @@ TEST_F(PropertyTest, ShoeStateFollowsTheEntriesLeft) {
           << "step " << step;
       ASSERT_EQ(a._cards_counted(), static_cast<long long>(n));
 
-      std::vector<std::string> shown;
-      for (const std::string& w : list(tk().call({"pack", "slaves", a._actions_frame}))) {
-        shown.push_back(cget(w, "-text"));
-      }
       std::vector<std::string> expected;
       for (std::size_t i = n > 10 ? n - 10 : 0; i < n; ++i) expected.push_back(Model::label(model.entries[i]));
-      ASSERT_EQ(shown, expected) << "step " << step;
+      ASSERT_EQ(strip(), expected) << "step " << step;
       ASSERT_EQ(boxes().size() - boxes_before, shoes_ended) << "step " << step;
     }
     if (run.shoe_size <= 78) {

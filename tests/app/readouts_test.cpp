@@ -3,10 +3,8 @@
 // readout with the end of the shoe, and deck counts too large for a shoe size.
 #include "app/blackjack_app.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,37 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "app/look.h"
-#include "support/gui_fixture.h"
+#include "app_fixture.h"
 #include "text/number.h"
 
 namespace quorvel::app {
 namespace {
 
-using storage::StrategyRecord;
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr std::array<double, 10> kRedSeven{-1, 1, 1, 1, 1, 1, 0.5, 0, 0, -1};
 
-class ReadoutsTest : public quorvel::testing::GuiTest {
- protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    app_ = std::make_unique<BlackjackApp>(tk());
-  }
-  void TearDown() override {
-    app_.reset();  // the window goes before the interpreter
-    GuiTest::TearDown();
-  }
-
-  BlackjackApp& app() { return *app_; }
-
-  void use_strategy(std::string cc_type, std::array<double, 10> values = kRedSeven) {
-    app()._strategy = StrategyRecord{"Test", std::move(cc_type), values};
-  }
-
-  std::unique_ptr<BlackjackApp> app_;
-};
+class ReadoutsTest : public quorvel::testing::AppTest {};
 
 TEST_F(ReadoutsTest, CountDisplay) {
   struct Case {

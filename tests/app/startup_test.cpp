@@ -5,69 +5,33 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/blackjack_app.h"
 #include "app/look.h"
+#include "app_fixture.h"
 #include "storage/file_io.h"
 #include "storage/json.h"
-#include "support/gui_fixture.h"
 #include "support/subprocess.h"
+#include "support/temp_home.h"
 
 namespace quorvel::app {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GuiTest;
 using testing::RunResult;
+using testing::TempDir;
 using testing::run_program;
+using testing::write_bytes;
 
-void write_file(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-class StartupTest : public GuiTest {
- protected:
-  fs::path settings_dir() const { return home() / ".quorvel"; }
-  fs::path settings_file() const { return settings_dir() / "settings.json"; }
-
-  // stored(): a key of the settings file as it is on disk now.
-  std::optional<storage::Json> stored(std::string_view key) const {
-    std::optional<storage::Json> doc = storage::parse_json(storage::read_file(settings_file()));
-    if (!doc || !doc->is<storage::JsonObject>()) return std::nullopt;
-    const storage::Json* value = doc->as<storage::JsonObject>().find(key);
-    if (value == nullptr) return std::nullopt;
-    return *value;
-  }
-
-  BlackjackApp& start() {
-    app = std::make_unique<BlackjackApp>(tk());
-    update();
-    return *app;
-  }
-
-  void TearDown() override {
-    app.reset();
-    GuiTest::TearDown();
-  }
-
-  std::unique_ptr<BlackjackApp> app;
-};
+class StartupTest : public testing::AppTest {};
 
 TEST_F(StartupTest, FirstStartCreatesTheFilesAndLoadsRedSeven) {
   ASSERT_FALSE(fs::exists(settings_dir()));
@@ -178,7 +142,7 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheLoopAndWritesNothing) {
     tk().call({"destroy", "."});
   });
   tk().main_loop();
-  app.reset();
+  end_app();
 
   EXPECT_EQ(storage::read_file(settings_file()), before);
   EXPECT_EQ(fs::last_write_time(settings_file()), written);
@@ -200,7 +164,7 @@ class StartupLoadTest : public StartupTest, public ::testing::WithParamInterface
 TEST_P(StartupLoadTest, LoadsTheStoredStrategyOrFallsBackToRedSeven) {
   const LoadCase& c = GetParam();
   if (c.stored != nullptr) {
-    write_file(settings_file(), std::string("{\"current_strategy\": ") + c.stored + "}");
+    write_settings(std::string("{\"current_strategy\": ") + c.stored + "}");
   }
   BlackjackApp& a = start();
 
@@ -245,27 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Start-up failures, run as the real program ------------------------------
 
-// TempDir: a fresh folder, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quorvel-start-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 struct FailureCase {
   const char* label;
   // prepare(): lays out the temporary folder and returns the HOME to use.
@@ -282,7 +225,7 @@ const FailureCase kFailures[] = {
     {"SettingsFolderIsAPlainFile",
      [](const fs::path& dir) {
        fs::path home = plain_home(dir);
-       write_file(home / ".quorvel", "not a folder\n");
+       write_bytes(home / ".quorvel", "not a folder\n");
        return home;
      }},
     {"HomeFolderMissing", [](const fs::path& dir) { return dir / "no-such-home"; }},
@@ -290,7 +233,7 @@ const FailureCase kFailures[] = {
     // everyone: the settings folder cannot be created under it.
     {"HomeBelowAPlainFile",
      [](const fs::path& dir) {
-       write_file(dir / "file", "");
+       write_bytes(dir / "file", "");
        return dir / "file" / "home";
      }},
     {"StrategiesFileIsAFolder",
@@ -302,8 +245,8 @@ const FailureCase kFailures[] = {
     {"StrategiesFileIsNotUtf8",
      [](const fs::path& dir) {
        fs::path home = plain_home(dir);
-       write_file(home / ".quorvel" / "strategies.txt",
-                  "Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\n\xff\xfe\n");
+       write_bytes(home / ".quorvel" / "strategies.txt",
+                   "Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\n\xff\xfe\n");
        return home;
      }},
     {"NoDisplay", plain_home, true},
@@ -323,7 +266,7 @@ void expect_failed_start(const RunResult& r) {
 TEST(StartupFailure, EachEndsTheProgramWithAReportAndStatus1) {
   for (const FailureCase& c : kFailures) {
     SCOPED_TRACE(c.label);
-    TempDir dir;
+    TempDir dir("quorvel-start-");
     const fs::path home = c.prepare(dir.path());
     std::map<std::string, std::optional<std::string>> env{{"HOME", home.string()}};
     if (c.unset_display) env["DISPLAY"] = std::nullopt;
@@ -336,7 +279,7 @@ TEST(StartupFailure, ReadOnlyHomeFolder) {
     GTEST_SKIP() << "running as root, which mode bits do not stop; HomeBelowAPlainFile covers "
                     "a settings folder that cannot be created";
   }
-  TempDir dir;
+  TempDir dir("quorvel-start-");
   const fs::path home = plain_home(dir.path());
   fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
   expect_failed_start(run_program(QUORVEL_BINARY, {}, {{"HOME", home.string()}}));

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -36,8 +35,10 @@ class GuiTest::PrivateDisplay {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     // Xvfb chatters about /tmp/.X11-unix ownership; none of it is ours.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // The read end is closed first: when it is fd 3 itself, closing it after
+    // the dup2 would close the write end that Xvfb reports on.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     std::string words[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
                            "-nolisten", "tcp"};
     std::vector<char*> argv;
@@ -101,34 +102,21 @@ class GuiTest::PrivateDisplay {
   std::string number_;
 };
 
-namespace {
-
-void restore_env(const char* name, const std::optional<std::string>& value) {
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-std::optional<std::string> env_value(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-}  // namespace
-
 GuiTest::GuiTest() = default;
 GuiTest::~GuiTest() = default;
 
 void GuiTest::SetUp() {
   // HOME first: the code under test may read it as soon as Tk is up.
   home_ = std::make_unique<TempHome>();
-  old_display_ = env_value("DISPLAY");
+  display_env_ = std::make_unique<ScopedEnv>("DISPLAY");
   if (std::getenv("QUORVEL_SHARED_DISPLAY") == nullptr) {
-    display_ = PrivateDisplay::start();
-    if (display_) {
-      setenv("DISPLAY", display_->name().c_str(), 1);
+    // One server for the whole process: Tk keeps its display connection
+    // open across interpreters, so a server stopped after one test would
+    // take every later test of the same process down with it. CTest runs
+    // each test in a process of its own, so each still gets its own server.
+    static const std::unique_ptr<PrivateDisplay> display = PrivateDisplay::start();
+    if (display) {
+      display_env_->set(display->name());
     }
   }
 
@@ -162,8 +150,7 @@ void GuiTest::SetUp() {
 void GuiTest::TearDown() {
   recorder_.reset();
   interp_.reset();
-  display_.reset();
-  restore_env("DISPLAY", old_display_);
+  display_env_.reset();
   home_.reset();
 }
 

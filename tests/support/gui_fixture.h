@@ -3,9 +3,10 @@
 // tk::Interp on the X display, with tk_messageBox replaced by a recorder that
 // answers every box at once, so no test ever blocks on a dialog.
 //
-// The display: when Xvfb is installed each test starts a private X server of
-// its own and points DISPLAY at it (restored afterwards), so tests that run
-// in parallel cannot take the keyboard focus from one another. Set
+// The display: when Xvfb is installed each test process starts a private X
+// server of its own and points DISPLAY at it (restored after each test), so
+// tests that CTest runs in parallel cannot take the keyboard focus from one
+// another. Set
 // QUORVEL_SHARED_DISPLAY=1 (or lack Xvfb) to use $DISPLAY as it is.
 //
 //   TEST_F(GuiTest, SavesOnReturn) {
@@ -22,12 +23,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_env.h"
 #include "support/temp_home.h"
 #include "tk/tk.h"
 
@@ -85,9 +86,8 @@ class GuiTest : public ::testing::Test {
 
  private:
   class PrivateDisplay;
-  std::unique_ptr<PrivateDisplay> display_;
   std::unique_ptr<TempHome> home_;          // this test's HOME
-  std::optional<std::string> old_display_;  // DISPLAY before the test
+  std::unique_ptr<ScopedEnv> display_env_;  // DISPLAY as before, after the test
   std::unique_ptr<tk::Interp> interp_;
   tk::Command recorder_;
   std::vector<Box> boxes_;

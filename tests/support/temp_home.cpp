@@ -1,5 +1,6 @@
 #include "support/temp_home.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -8,27 +9,24 @@
 
 namespace quorvel::testing {
 
-TempHome::TempHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-home-XXXXXX").string();
+TempDir::TempDir(std::string_view stem) {
+  std::string pattern = (std::filesystem::temp_directory_path() / stem).string() + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
   }
   path_ = pattern;
-  if (const char* old = std::getenv("HOME")) old_home_ = old;
-  setenv("HOME", path_.c_str(), 1);
 }
 
-TempHome::~TempHome() {
-  if (old_home_) {
-    setenv("HOME", old_home_->c_str(), 1);
-  } else {
-    unsetenv("HOME");
-  }
+TempDir::~TempDir() {
   std::error_code ignored;
   // A test may leave folders without write or search permission behind.
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+TempHome::TempHome() : dir_("quorvel-home-"), home_env_("HOME") {
+  home_env_.set(dir_.path().string());
 }
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,4 +1,7 @@
-// TempHome: a fresh, empty HOME folder for one test, so the settings folder
+// TempDir: a fresh, empty folder of its own, removed with everything in it
+// when the object goes.
+//
+// TempHome: a TempDir that HOME names while it lives, so the settings folder
 // and its files start from nothing and no test touches the user's own files.
 // HOME is restored and the folder removed when the object goes.
 //
@@ -7,24 +10,36 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/scoped_env.h"
+
 namespace quorvel::testing {
 
-class TempHome {
+class TempDir {
  public:
-  TempHome();
-  TempHome(const TempHome&) = delete;
-  TempHome& operator=(const TempHome&) = delete;
-  ~TempHome();
+  // `stem` starts the folder's name, so a folder left by a crash tells whose.
+  explicit TempDir(std::string_view stem);
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
 
   [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
  private:
-  std::filesystem::path path_;           // the folder HOME names
-  std::optional<std::string> old_home_;  // HOME before, if it was set
+  std::filesystem::path path_;
+};
+
+class TempHome {
+ public:
+  TempHome();
+
+  [[nodiscard]] const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;         // the folder HOME names
+  ScopedEnv home_env_;  // declared last: HOME is restored before the folder goes
 };
 
 // write_bytes(): makes `bytes` the exact content of `path`, creating missing

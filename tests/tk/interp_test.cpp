@@ -1,7 +1,6 @@
 // The interpreter as a whole: start-up without a display, the main loop,
 // focus, and teardown releasing every closure, also with handles that outlive
 // the interpreter.
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,36 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "support/gui_fixture.h"
+#include "support/scoped_env.h"
 #include "support/stderr_capture.h"
 #include "tk/tk.h"
 
 namespace quorvel::tk {
 namespace {
-
-// DisplayAs: sets or unsets DISPLAY for one scope.
-class DisplayAs {
- public:
-  explicit DisplayAs(std::optional<std::string> value) {
-    if (const char* old = std::getenv("DISPLAY")) old_ = old;
-    if (value) {
-      setenv("DISPLAY", value->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-  DisplayAs(const DisplayAs&) = delete;
-  DisplayAs& operator=(const DisplayAs&) = delete;
-  ~DisplayAs() {
-    if (old_) {
-      setenv("DISPLAY", old_->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 TEST(TkInterp, NoDisplayThrowsError) {
   struct Case {
@@ -48,7 +23,8 @@ TEST(TkInterp, NoDisplayThrowsError) {
   for (const Case& c : {Case{std::nullopt, "no display name"},
                         Case{":9876", "couldn't connect to display"}}) {
     SCOPED_TRACE(c.reason);
-    DisplayAs display(c.display);
+    testing::ScopedEnv display("DISPLAY");
+    display.set(c.display);
     try {
       Interp tk;
       ADD_FAILURE() << "Tk started without a display";
