@@ -152,6 +152,11 @@ void replace_file(const fs::path& path, std::string_view content) {
   if (folder.empty()) folder = ".";
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
+  // A rename needs only the folder's write permission, so without this a
+  // file the user made read-only would be replaced as if it were not.
+  if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    fail(errno, "replace_file: check write permission of " + target.string());
+  }
 
   // 2. Write the new content into a temporary file beside it.
   TempFile temp = open_temp(folder, target.filename().string());

@@ -25,7 +25,9 @@ namespace quorvel::storage {
 // temporary file in the same folder, flushes it to disk and renames it over the
 // old file, so the file is always whole, old or new. When `path` is a symbolic
 // link the file it points to is replaced and the link stays. An existing file
-// keeps its permission bits; a new one gets 0666 less the umask. Throws
+// keeps its permission bits; a new one gets 0666 less the umask. An existing
+// file that the process may not write (a read-only file, for anyone but root)
+// is refused with EACCES, as opening it for writing would be. Throws
 // std::system_error naming the failed step; the old file is then untouched and
 // no temporary file is left.
 void replace_file(const std::filesystem::path& path, std::string_view content);

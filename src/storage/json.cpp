@@ -2,13 +2,11 @@
 // descent over bytes with a depth bound; the writer has one fixed layout.
 #include "storage/json.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <system_error>
 
 #include "text/number.h"
+#include "text/utf8.h"
 
 namespace quorvel::storage {
 
@@ -36,11 +34,11 @@ namespace {
 constexpr char32_t kBad = 0xFFFFFFFF;
 
 // decode_utf8(): the code point starting at `pos`, moving `pos` past it, or
-// kBad (moving `pos` by one byte) for an ill-formed sequence. With
-// `allow_surrogates` the three-byte forms of U+D800..U+DFFF are read too: the
-// reader stores lone surrogate escapes that way, and the writer must give
-// them back as the escapes they came from.
-char32_t decode_utf8(std::string_view s, std::size_t& pos, bool allow_surrogates) {
+// kBad (moving `pos` by one byte) for an ill-formed sequence. The three-byte
+// forms of U+D800..U+DFFF are read too: the reader stores lone surrogate
+// escapes that way, and the writer must give them back as the escapes they
+// came from.
+char32_t decode_utf8(std::string_view s, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char b0 = byte(pos);
   if (b0 < 0x80) {
@@ -72,23 +70,12 @@ char32_t decode_utf8(std::string_view s, std::size_t& pos, bool allow_surrogates
     }
     cp = (cp << 6) | (b & 0x3Fu);
   }
-  const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-  if (cp < min || cp > 0x10FFFF || (surrogate && !allow_surrogates)) {
+  if (cp < min || cp > 0x10FFFF) {
     ++pos;
     return kBad;
   }
   pos += len;
   return cp;
-}
-
-// first_bad_utf8(): the offset of the first ill-formed byte, or npos.
-std::size_t first_bad_utf8(std::string_view s) {
-  std::size_t pos = 0;
-  while (pos < s.size()) {
-    const std::size_t start = pos;
-    if (decode_utf8(s, pos, false) == kBad) return start;
-  }
-  return std::string_view::npos;
 }
 
 // append_code_point(): UTF-8 of `cp`, surrogates included (see decode_utf8).
@@ -128,7 +115,9 @@ class Parser {
   std::optional<Json> document() {
     // 1. The whole input must be UTF-8, also inside strings the grammar
     //    would otherwise copy blindly.
-    if (const std::size_t bad = first_bad_utf8(s_); bad != std::string_view::npos) return fail(bad);
+    if (const std::size_t bad = text::invalid_utf8_offset(s_); bad != std::string_view::npos) {
+      return fail(bad);
+    }
     // 2. A byte-order mark is no JSON white space, so it falls out of the
     //    grammar as an unexpected character.
     skip_space();
@@ -315,9 +304,7 @@ class Parser {
 
   bool parse_number(Json& out) {
     const std::size_t start = pos_;
-    bool negative = false;
     if (peek() == '-') {
-      negative = true;
       ++pos_;
       if (peek() == 'I') {
         out = Json(-std::numeric_limits<double>::infinity());
@@ -325,7 +312,6 @@ class Parser {
       }
     }
     // The JSON grammar: no leading zeros, digits on both sides of the point.
-    const std::size_t int_start = pos_;
     if (peek() == '0') {
       ++pos_;
     } else if (is_digit(peek())) {
@@ -333,7 +319,6 @@ class Parser {
     } else {
       return fail_at(pos_);
     }
-    const std::size_t int_end = pos_;
     bool fraction = false;
     if (peek() == '.') {
       ++pos_;
@@ -341,23 +326,12 @@ class Parser {
       while (is_digit(peek())) ++pos_;
       fraction = true;
     }
-    const std::size_t frac_end = pos_;
     bool exponent = false;
-    long long exp_value = 0;
     if (peek() == 'e' || peek() == 'E') {
       ++pos_;
-      bool exp_negative = false;
-      if (peek() == '+' || peek() == '-') {
-        exp_negative = peek() == '-';
-        ++pos_;
-      }
+      if (peek() == '+' || peek() == '-') ++pos_;
       if (!is_digit(peek())) return fail_at(pos_);
-      while (is_digit(peek())) {
-        // Saturates: only its sign matters once it is this large.
-        if (exp_value < 1'000'000'000) exp_value = exp_value * 10 + (peek() - '0');
-        ++pos_;
-      }
-      if (exp_negative) exp_value = -exp_value;
+      while (is_digit(peek())) ++pos_;
       exponent = true;
     }
     const std::string_view numeral = s_.substr(start, pos_ - start);
@@ -366,27 +340,11 @@ class Parser {
       out = Json(JsonInteger{std::string(numeral == "-0" ? "0" : numeral)});
       return true;
     }
-    double value = 0;
-    const auto [end, ec] = std::from_chars(numeral.data(), numeral.data() + numeral.size(), value);
-    if (end != numeral.data() + numeral.size()) return fail_at(start);
-    if (ec == std::errc::result_out_of_range) {
-      // from_chars leaves `value` alone when out of range; the numeral's
-      // decimal magnitude tells overflow from underflow.
-      long long magnitude = exp_value;
-      const std::string_view digits = s_.substr(int_start, int_end - int_start);
-      if (digits != "0") {
-        magnitude += static_cast<long long>(digits.size()) - 1;
-      } else {
-        const std::string_view frac = fraction ? s_.substr(int_end + 1, frac_end - int_end - 1) : "";
-        const std::size_t first = frac.find_first_not_of('0');
-        magnitude -= static_cast<long long>(first == std::string_view::npos ? 0 : first + 1);
-      }
-      value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-      if (negative) value = -value;
-    } else if (ec != std::errc()) {
-      return fail_at(start);
-    }
-    out = Json(value);
+    // Every JSON numeral is a numeral of the number-text rule, which rounds
+    // it the same way and decides overflow and underflow.
+    const std::optional<double> value = text::parse_number(numeral);
+    if (!value) return fail_at(start);
+    out = Json(*value);
     return true;
   }
 
@@ -465,7 +423,7 @@ class Writer {
     out_ += '"';
     std::size_t pos = 0;
     while (pos < s.size()) {
-      char32_t cp = decode_utf8(s, pos, true);
+      char32_t cp = decode_utf8(s, pos);
       if (cp == kBad) cp = 0xFFFD;
       switch (cp) {
         case '"': out_ += "\\\""; break;

@@ -69,6 +69,14 @@ class FileLineScan {
     }
   }
 
+  // _lines views _text: a copy would leave them viewing the original's
+  // buffer, and so may a move, since a short string lives inside its object.
+  FileLineScan(const FileLineScan&) = delete;
+  FileLineScan& operator=(const FileLineScan&) = delete;
+  FileLineScan(FileLineScan&&) = delete;
+  FileLineScan& operator=(FileLineScan&&) = delete;
+  ~FileLineScan() = default;
+
   // next(): the next line, or false at the end or at the first line that is
   // not UTF-8.
   bool next(std::string_view& line) {
@@ -118,23 +126,20 @@ void _ensure_file() {
   std::string repaired;
   repaired.reserve(text.size());
   bool replaced = false;
-  for (const std::string_view piece : text::split_text_lines_keeping_ends(text)) {
-    const std::string_view trimmed = text::trim_blanks(piece);
+  for (const auto& [line, end] : text::split_text_lines_with_ends(text)) {
+    const std::string_view trimmed = text::trim_blanks(line);
     bool fixed = false;
     for (const auto& [faulty, corrected] : DEFAULT_LINE_FIXES) {
       if (trimmed == faulty) {
-        // The piece's one line without its break is a prefix of it; the rest
-        // is the break.
-        const std::vector<std::string_view> line = text::split_text_lines(piece);
         repaired += corrected;
-        repaired += piece.substr(line.empty() ? 0 : line.front().size());
         fixed = true;
         break;
       }
     }
     if (!fixed) {
-      repaired += piece;
+      repaired += line;
     }
+    repaired += end;
     replaced = replaced || fixed;
   }
 

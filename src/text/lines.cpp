@@ -34,10 +34,10 @@ std::size_t break_length(std::string_view text, std::size_t pos) {
   }
 }
 
-// cut_text_lines(): the cut behind both split_text_lines variants; each line
-// ends before its break, or after it when `keep_ends`.
-std::vector<std::string_view> cut_text_lines(std::string_view text, bool keep_ends) {
-  std::vector<std::string_view> lines;
+// cut_text_lines(): the cut behind the split_text_lines variants; hands each
+// line and its break (empty for a last line without one) to `emit`.
+template <class Emit>
+void cut_text_lines(std::string_view text, Emit emit) {
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -46,22 +46,27 @@ std::vector<std::string_view> cut_text_lines(std::string_view text, bool keep_en
       ++pos;
       continue;
     }
-    lines.push_back(text.substr(start, pos - start + (keep_ends ? length : 0)));
+    emit(text.substr(start, pos - start), text.substr(pos, length));
     pos += length;
     start = pos;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  if (start < text.size()) emit(text.substr(start), text.substr(text.size()));
 }
 
 }  // namespace
 
 std::vector<std::string_view> split_text_lines(std::string_view text) {
-  return cut_text_lines(text, false);
+  std::vector<std::string_view> lines;
+  cut_text_lines(text, [&](std::string_view line, std::string_view) { lines.push_back(line); });
+  return lines;
 }
 
-std::vector<std::string_view> split_text_lines_keeping_ends(std::string_view text) {
-  return cut_text_lines(text, true);
+std::vector<TextLine> split_text_lines_with_ends(std::string_view text) {
+  std::vector<TextLine> lines;
+  cut_text_lines(text, [&](std::string_view line, std::string_view end) {
+    lines.push_back({line, end});
+  });
+  return lines;
 }
 
 std::string normalize_line_ends(std::string_view text) {

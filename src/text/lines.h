@@ -15,10 +15,16 @@ namespace quorvel::text {
 // split_text_lines("a\r\nb") == {"a", "b"}
 [[nodiscard]] std::vector<std::string_view> split_text_lines(std::string_view text);
 
-// split_text_lines_keeping_ends(): the same cut, but each line keeps the break
-// that ended it (nothing for a last line without one), so joining the result
-// gives `text` back. split_text_lines_keeping_ends("a\r\nb") == {"a\r\n", "b"}
-[[nodiscard]] std::vector<std::string_view> split_text_lines_keeping_ends(std::string_view text);
+// TextLine: one text line and the break that ended it.
+struct TextLine {
+  std::string_view text;  // the line, without its break
+  std::string_view end;   // its break; empty for a last line without one
+};
+
+// split_text_lines_with_ends(): the same cut, each line paired with its break,
+// for a caller that rewrites a line and keeps its break.
+// split_text_lines_with_ends("a\r\nb") == {{"a", "\r\n"}, {"b", ""}}
+[[nodiscard]] std::vector<TextLine> split_text_lines_with_ends(std::string_view text);
 
 // normalize_line_ends(): every CR LF pair and every lone CR becomes LF, as
 // text files are read. normalize_line_ends("a\r\nb\rc") == "a\nb\nc"

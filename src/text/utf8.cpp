@@ -34,6 +34,10 @@ int32_t decode_at(const uint8_t* s, std::size_t available, UChar32& c) {
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
+  return invalid_utf8_offset(bytes) == std::string_view::npos;
+}
+
+std::size_t invalid_utf8_offset(std::string_view bytes) {
   const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -43,10 +47,10 @@ bool is_valid_utf8(std::string_view bytes) {
     }
     UChar32 c;
     const int32_t n = decode_at(s + pos, bytes.size() - pos, c);
-    if (c < 0) return false;
+    if (c < 0) return pos;
     pos += static_cast<std::size_t>(n);
   }
-  return true;
+  return std::string_view::npos;
 }
 
 char32_t decode_next(std::string_view text, std::size_t& pos) {
@@ -91,13 +95,6 @@ std::string to_lower_full(std::string_view text) {
   }
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(
       icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  // In the root locale the one mapping that looks at its neighbours is the
-  // final form of capital sigma. Turning every capital sigma into the small
-  // one first leaves each code point mapped on its own, so that a name
-  // compares equal however it is split or joined.
-  for (int32_t i = u.indexOf(u'\u03A3'); i >= 0; i = u.indexOf(u'\u03A3', i + 1)) {
-    u.setCharAt(i, u'\u03C3');
-  }
   u.toLower(icu::Locale::getRoot());
   std::string out;
   out.reserve(text.size());

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/as_other_user.h"
+
 namespace quorvel::storage {
 namespace {
 
@@ -278,12 +280,66 @@ TEST_F(FileIoTest, ReplaceFailsWhenTheFolderIsMissingOrAFile) {
   EXPECT_EQ(bytes_of(at("file")), "x");
 }
 
+// Permission bits do not stop root, so these checks run as another user.
 TEST_F(FileIoTest, FailedSaveIntoAReadOnlyFolderLeavesTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   put(at("settings.json"), "old");
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
-  expect_failure(at("settings.json"), "create temporary file", dir_, {"settings.json"});
+  const auto refused = [&] {
+    expect_failure(at("settings.json"), "create temporary file", dir_, {"settings.json"});
+    return true;
+  };
+  EXPECT_EQ(testing::run_as_nobody(refused, {dir_}), 0);
   EXPECT_EQ(bytes_of(at("settings.json")), "old");
+}
+
+TEST_F(FileIoTest, ReplaceRefusesAFileThatMayNotBeWritten) {
+  // The folder stays writable: only the file's own bits say no.
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"read_only", 0444}, {"owner_read", 0400}, {"nothing", 0000}, {"exec", 0555}};
+  std::vector<std::string> names;
+  for (const auto& c : cases) {
+    put(at(c.name), "old");
+    ASSERT_EQ(::chmod(at(c.name).c_str(), c.mode), 0);
+    names.emplace_back(c.name);
+  }
+  fs::create_symlink("read_only", at("link"));  // the file it names decides
+  names.emplace_back("link");
+
+  const auto all_refused = [&] {
+    bool refused = true;
+    for (const std::string& name : names) {
+      try {
+        replace_file(at(name), "new");
+        ADD_FAILURE() << "no exception for " << name;
+        refused = false;
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied) << name;
+        EXPECT_NE(std::string(e.what()).find("check write permission"), std::string::npos)
+            << e.what();
+      }
+    }
+    return refused;
+  };
+  EXPECT_EQ(testing::run_as_nobody(all_refused, {dir_}), 0);
+
+  for (const auto& c : cases) {
+    EXPECT_EQ(bytes_of(at(c.name)), "old") << c.name;
+    EXPECT_EQ(mode_of(at(c.name)), c.mode) << c.name;
+  }
+  EXPECT_EQ(names_in(dir_),
+            (std::vector<std::string>{"exec", "link", "nothing", "owner_read", "read_only"}))
+      << "a temporary file was left";
+}
+
+TEST_F(FileIoTest, RootReplacesAReadOnlyFileAsOpenWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write a read-only file";
+  put(at("settings.json"), "old");
+  ASSERT_EQ(::chmod(at("settings.json").c_str(), 0444), 0);
+  replace_file(at("settings.json"), "new");
+  EXPECT_EQ(bytes_of(at("settings.json")), "new");
+  EXPECT_EQ(mode_of(at("settings.json")), 0444u);
 }
 
 // --- Folders -------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/as_other_user.h"
 #include "support/temp_home.h"
 
 namespace quorvel::storage {
@@ -205,6 +206,31 @@ TEST_F(SettingsTest, FailedSaveThrowsAndKeepsTheOldFileAndTheNewValues) {
 
   settings.save();
   EXPECT_EQ(SettingsManager().get("current_strategy"), Json(std::string(100'000, 'x')));
+}
+
+// Permission bits do not stop root, so the save runs as another user.
+TEST_F(SettingsTest, SaveOverAReadOnlyFileThrowsAndLeavesItUnchanged) {
+  const std::string old = "{\n  \"decks\": \"6\",\n  \"other\": [1, 2]\n}";
+  put_file(old);
+  ASSERT_EQ(::chmod(file().c_str(), 0444), 0);
+  const auto save_refused = [] {
+    SettingsManager settings;
+    EXPECT_EQ(settings.get("decks", 8), Json("6"));
+    settings.set("decks", "2");
+    try {
+      settings.save();
+      ADD_FAILURE() << "save() replaced a read-only file";
+      return false;
+    } catch (const std::system_error& e) {
+      EXPECT_EQ(e.code(), std::errc::permission_denied) << e.what();
+    }
+    EXPECT_EQ(settings.get("decks", 8), Json("2"));
+    return true;
+  };
+  EXPECT_EQ(quorvel::testing::run_as_nobody(save_refused, {home_.path()}), 0);
+  EXPECT_EQ(file_bytes(), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1)
+      << "a temporary file was left";
 }
 
 TEST_F(SettingsTest, SaveFailsWhenAFolderIsInTheWay) {

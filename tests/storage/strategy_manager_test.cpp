@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,9 +13,12 @@
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "strategy_home_fixture.h"
+#include "support/as_other_user.h"
 
 namespace quorvel::storage {
 namespace {
@@ -65,6 +70,46 @@ TEST(DefaultStrategiesText, IsTwentySixLfLinesWithTheExactHeader) {
   // Values are written as the table writes them, never "1.0".
   EXPECT_EQ(text.find(".0,"), std::string_view::npos);
   EXPECT_EQ(text.find(".0\n"), std::string_view::npos);
+}
+
+// Typed from the table of the default strategies, not derived from the
+// constant, so a slip in either one shows.
+TEST(DefaultStrategiesText, IsExactlyTheTableOfDefaultStrategies) {
+  constexpr std::string_view expected_lines[] = {
+      "# Custom Strategies \xE2\x80\x94 Quorvel",
+      "# Format: Name,Type,A,2,3,4,5,6,7,8,9,10",
+      "#   Type = B (balanced) or U (unbalanced) + level 1-5  e.g. B1, U2",
+      "#   True Count is calculated for balanced (B) strategies only.",
+      "#   Add your own strategies below or edit these existing ones.",
+      "Canfield Expert,B1,0,0,1,1,1,1,1,0,-1,-1",
+      "Canfield Master,B2,0,1,1,2,2,2,1,0,-1,-2",
+      "Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1",
+      "Hi-Opt I,B1,0,0,1,1,1,1,0,0,0,-1",
+      "Hi-Opt II,B2,0,1,1,2,2,1,1,0,0,-2",
+      "KISS 2,U1,0,0.5,1,1,1,1,0,0,0,-1",
+      "KISS 3,U1,-1,0.5,1,1,1,1,1,0,0,-1",
+      "K-O,U1,-1,1,1,1,1,1,1,0,0,-1",
+      "Mentor,B2,-1,1,2,2,2,2,1,0,-1,-2",
+      "Omega II,B2,0,1,1,2,2,2,1,0,-1,-2",
+      "REKO,U1,-1,1,1,1,1,1,1,0,0,-1",
+      "Revere Adv. Plus-Minus,B1,0,1,1,1,1,1,0,0,-1,-1",
+      "Revere Point Count,B2,-2,1,2,2,2,2,1,0,0,-2",
+      "Revere RAPC,B4,-4,2,3,3,4,3,2,0,-1,-3",
+      "Revere 14 Count,B4,0,2,2,3,4,2,1,0,-2,-3",
+      "Silver Fox,B1,-1,1,1,1,1,1,1,0,-1,-1",
+      "Unbalanced Zen 2,U2,-1,1,2,2,2,2,1,0,0,-2",
+      "Uston Adv. Plus-Minus,B1,-1,0,1,1,1,1,1,0,0,-1",
+      "Uston APC,B3,0,1,2,2,3,2,2,1,-1,-3",
+      "Wong Halves,B3,-1,0.5,1,1,1.5,1,0.5,0,-0.5,-1",
+      "Zen Count,B2,-1,1,1,2,2,2,1,0,0,-2",
+  };
+  static_assert(std::size(expected_lines) == 26);
+  std::string expected;
+  for (const std::string_view line : expected_lines) {
+    expected += line;
+    expected += '\n';
+  }
+  EXPECT_EQ(detail::DEFAULT_STRATEGIES_TXT, expected);
 }
 
 TEST(DefaultStrategiesText, EveryStrategyLineParses) {
@@ -309,7 +354,7 @@ TEST_F(StrategyHomeTest, ValueThatIsNoFiniteNumberGivesNoRecord) {
   // U+001F is a blank, yet no number may hold it.
   const std::vector<std::string> values = {
       "nan", "inf", "-Infinity", "1e999", VULGAR_HALF,         "",
-      "1 5", "0x1", "1__0",      "1,5",   UNIT_SEPARATOR + "1"};
+      "1 5", "0x1", "1__0",      "1.5.0", UNIT_SEPARATOR + "1"};
   for (const std::string& value : values) {
     SCOPED_TRACE(value);
     write_strategies("V,B1," + value + ",1,1,1,1,1,1,1,1,1\n");
@@ -433,6 +478,42 @@ TEST_F(StrategyHomeTest, SaveFailureReachesTheCaller) {
   std::filesystem::remove_all(settings_dir());
   EXPECT_THROW(manager.save_text("Mine,B1,1,1,1,1,1,1,1,1,1,1\n"), std::system_error);
   EXPECT_FALSE(std::filesystem::exists(settings_dir()));
+}
+
+// Permission bits do not stop root, so each write runs as another user.
+TEST_F(StrategyHomeTest, ReadOnlyFileIsNeitherRepairedNorSavedOver) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"start-up repair", std::string(FAULTY_HI_OPT_II) + "\n", [] { StrategyManager{}; }},
+      {"save_text", std::string(detail::DEFAULT_STRATEGIES_TXT),
+       [] { StrategyManager().save_text("Mine,B1,1,1,1,1,1,1,1,1,1,1\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_strategies(c.file);
+    ASSERT_EQ(::chmod(strategies_path().c_str(), 0444), 0);
+    const auto write_refused = [&] {
+      try {
+        c.write();
+        ADD_FAILURE() << "a read-only strategies file was replaced";
+        return false;
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), std::errc::permission_denied) << e.what();
+        return true;
+      }
+    };
+    EXPECT_EQ(quorvel::testing::run_as_nobody(write_refused, {settings_dir().parent_path()}), 0);
+    EXPECT_EQ(read_strategies(), c.file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(settings_dir()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "a temporary file was left";
+    std::filesystem::remove(strategies_path());
+  }
 }
 
 }  // namespace

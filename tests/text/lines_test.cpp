@@ -47,22 +47,26 @@ TEST(TextSplitTextLines, CutsAtEveryBreak) {
   }
 }
 
-TEST(TextSplitTextLinesKeepingEnds, JoinsBackToTheText) {
-  const std::vector<SplitCase> cases = {
+TEST(TextSplitTextLinesWithEnds, PairsEachLineWithItsBreak) {
+  using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+  const std::vector<std::pair<std::string, Pairs>> cases = {
       {"", {}},
-      {"a", {"a"}},
-      {"\n", {"\n"}},
-      {"a\r\nb", {"a\r\n", "b"}},
-      {"\r\r\n", {"\r", "\r\n"}},
-      {"a\u2028b\u0085", {"a\u2028", "b\u0085"}},
-      {"x\fy\vz\n", {"x\f", "y\v", "z\n"}},
+      {"a", {{"a", ""}}},
+      {"\n", {{"", "\n"}}},
+      {"a\r\nb", {{"a", "\r\n"}, {"b", ""}}},
+      {"\r\r\n", {{"", "\r"}, {"", "\r\n"}}},
+      {" x \u2028y\u0085", {{" x ", "\u2028"}, {"y", "\u0085"}}},
+      {"x\fy\vz\x1c", {{"x", "\f"}, {"y", "\v"}, {"z", "\x1c"}}},
   };
-  for (const SplitCase& c : cases) {
-    const Lines lines = split_text_lines_keeping_ends(c.text);
-    EXPECT_EQ(lines, c.expected) << '"' << c.text << '"';
+  for (const auto& [text, expected] : cases) {
+    Pairs pairs;
     std::string joined;
-    for (std::string_view line : lines) joined += line;
-    EXPECT_EQ(joined, c.text);
+    for (const TextLine& line : split_text_lines_with_ends(text)) {
+      pairs.emplace_back(line.text, line.end);
+      joined.append(line.text).append(line.end);
+    }
+    EXPECT_EQ(pairs, expected) << '"' << text << '"';
+    EXPECT_EQ(joined, text);
   }
 }
 

@@ -34,6 +34,25 @@ TEST(TextIsValidUtf8, AcceptsWellFormedAndRejectsTheRest) {
   }
 }
 
+TEST(TextInvalidUtf8Offset, FindsWhereTheFirstBadSequenceStarts) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  const std::vector<std::pair<std::string, std::size_t>> cases = {
+      {"", kNone},
+      {"Hi-Lo \xE2\x80\x94 \xF0\x9F\x82\xA1", kNone},
+      {"\x80", 0},
+      {"a\xC3", 1},
+      {"ab\xE2\x80", 2},
+      {"\xC3\xA9\xC0\xAF", 2},  // overlong after a good sequence
+      {"x\xED\xA0\x80", 1},     // U+D800
+      {"\xF4\x90\x80\x80", 0},  // above U+10FFFF
+      {"\xC3\xA9\xC3\"", 2},    // lead byte cut short by ASCII
+      {"ok\xFF\xFF", 2},        // the first of several
+  };
+  for (const auto& [bytes, expected] : cases) {
+    EXPECT_EQ(invalid_utf8_offset(bytes), expected) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(TextDecodeNext, ReadsCodePointsAndSkipsBadBytesOneByOne) {
   const std::string text = "a\xC3\xA9\xE2\x80\x94\xF0\x9F\x82\xA1\xE2\x80z\x80";
   const std::vector<char32_t> expected = {U'a', 0xE9,   0x2014, 0x1F0A1,
@@ -66,7 +85,7 @@ TEST(TextAppendUtf8, EncodesAndReplacesNonCharacters) {
   }
 }
 
-TEST(TextToLowerFull, MapsEachCodePointByTheFullMapping) {
+TEST(TextToLowerFull, MapsByTheFullMappingWithFinalSigma) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"hi-lo", "hi-lo"},
@@ -77,8 +96,11 @@ TEST(TextToLowerFull, MapsEachCodePointByTheFullMapping) {
       {"\u1E9E", "\u00DF"},             // capital sharp s
       {"\u00DF", "\u00DF"},
       {"\u00C9COLE", "\u00E9cole"},
-      {"\u0391\u03A3", "\u03B1\u03C3"},  // no final-sigma context
-      {"\u03A3\u0391\u03A3 x", "\u03C3\u03B1\u03C3 x"},
+      // Capital sigma at the end of a word becomes the final form.
+      {"\u0391\u03A3", "\u03B1\u03C2"},
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2"},
+      {"\u03A3\u0391\u03A3 x", "\u03C3\u03B1\u03C2 x"},
+      {"\u03A3", "\u03C3"},  // no letter before it: no word end
       {"\uFF21", "\uFF41"},             // full-width A
       {"\U00010400", "\U00010428"},     // Deseret, outside the BMP
       {"\u2160", "\u2170"},             // Roman numeral one
