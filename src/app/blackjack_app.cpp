@@ -42,16 +42,6 @@ bool counts_as_set(const storage::Json& value) {
       value.value());
 }
 
-// startup_strategy_name(): the name the start-up load asks for. A value that
-// is set but is no text (a hand-edited settings file) goes to the load as the
-// text its entry would show, so the load's error box names what the file
-// holds before the load falls back to "Red Seven".
-std::string startup_strategy_name(const storage::Json& last) {
-  if (!counts_as_set(last)) return "Red Seven";
-  if (last.is<std::string>()) return last.as<std::string>();
-  return setting_text(last);
-}
-
 }  // namespace
 
 BlackjackApp::BlackjackApp(tk::Interp& interp) : tk(interp) {
@@ -77,7 +67,17 @@ BlackjackApp::BlackjackApp(tk::Interp& interp) : tk(interp) {
 
   // Last, because the load fills the display, ticks the Strategy menu and
   // starts the first shoe.
-  _load_strategy(startup_strategy_name(_settings->get("current_strategy", "")));
+  const storage::Json last = _settings->get("current_strategy", "");
+  if (!counts_as_set(last)) {
+    _load_strategy("Red Seven");
+  } else if (last.is<std::string>()) {
+    _load_strategy(last.as<std::string>());
+  } else {
+    // A set value that is no text (a hand-edited file) names no strategy:
+    // asking the library for its entry text could load a line of that name.
+    // The box still shows what the file holds.
+    _fail_load(setting_text(last));
+  }
 }
 
 BlackjackApp::~BlackjackApp() {

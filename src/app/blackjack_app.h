@@ -95,6 +95,10 @@ class BlackjackApp {
   std::map<std::string, std::unique_ptr<RoundedButton>> _ctrl_buttons;  // "+1", "-1", "undo", "reset"
 
  private:
+  // _fail_load(): the failed load of `name`: the "Error" box naming it, then
+  // the fallback "Red Seven". Nothing of the window changes before the box.
+  void _fail_load(const std::string& name);
+
   // _shoe_total_text(): the shoe size as the cards readout writes it, all its
   // digits, or "∞" when decks x 52 leaves the doubles (the shoe never ends).
   [[nodiscard]] static std::string _shoe_total_text(double decks);

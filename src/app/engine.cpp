@@ -44,6 +44,17 @@ void set_state(tk::Interp& tk, const std::string& entry, std::string_view state)
   tk.call({entry, "configure", "-state", state});
 }
 
+// focus_main_window(): a commit's move of the focus to `root`, made only
+// while the focus is nowhere or in the main window. A box that opens from a
+// mouse press (Shoe Complete) takes the focus and so commits the entry; taking
+// the focus from the open box would send the keys typed at it to the main
+// window's shortcuts, which count into the finished shoe.
+void focus_main_window(tk::Interp& tk, const std::string& root) {
+  const std::string focus = tk.focus();
+  if (!focus.empty() && tk.call({"winfo", "toplevel", focus}) != root) return;
+  tk.call({"focus", root});
+}
+
 // split_actions(): the history's entries without their padding, oldest first.
 std::vector<std::string_view> split_actions(std::string_view all) {
   std::vector<std::string_view> actions;
@@ -86,13 +97,13 @@ void BlackjackApp::_commit_decks() {
   // Only a shoe without entries takes the new starting count: a commit in
   // mid-shoe (the player switching windows) would otherwise lose the count.
   if (_all_actions.empty()) _update_starting_count();
-  tk.call({"focus", root});
+  focus_main_window(tk, root);
 }
 
 void BlackjackApp::_commit_unit() {
   _settings->set("unit_size", _unit_var->get());
   _settings->save();
-  tk.call({"focus", root});
+  focus_main_window(tk, root);
 }
 
 void BlackjackApp::_card_key(int idx) {
@@ -242,15 +253,7 @@ void BlackjackApp::_update_actions_display() {
 void BlackjackApp::_load_strategy(const std::string& name) {
   std::optional<storage::StrategyRecord> record = _strategy_mgr->load(name);
   if (!record) {
-    tk.message_box({.icon = "error",
-                    .type = "ok",
-                    .title = "Error",
-                    .message = "Strategy \"" + name + "\" could not be loaded.",
-                    .parent = root});
-    // The fallback is built in and always loads; the guard only keeps a
-    // broken build from recursing forever.
-    if (name == kFallbackStrategy) throw std::logic_error("the built-in strategy Red Seven does not load");
-    _load_strategy(std::string(kFallbackStrategy));
+    _fail_load(name);
     return;
   }
   _strategy = std::move(record);
@@ -260,6 +263,18 @@ void BlackjackApp::_load_strategy(const std::string& name) {
   _settings->save();
   for (const auto& [item_name, checked] : _strategy_vars) checked->set(item_name == name);
   _reset();
+}
+
+void BlackjackApp::_fail_load(const std::string& name) {
+  tk.message_box({.icon = "error",
+                  .type = "ok",
+                  .title = "Error",
+                  .message = "Strategy \"" + name + "\" could not be loaded.",
+                  .parent = root});
+  // The fallback is built in and always loads; the guard only keeps a
+  // broken build from recursing forever.
+  if (name == kFallbackStrategy) throw std::logic_error("the built-in strategy Red Seven does not load");
+  _load_strategy(std::string(kFallbackStrategy));
 }
 
 void BlackjackApp::_lock_inputs() {

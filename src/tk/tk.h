@@ -149,7 +149,6 @@ class StringVar {
   void set(std::string_view value);
 
  private:
-  Interp& interp_;
   std::string name_;
   std::shared_ptr<detail::InterpState> state_;
 };
@@ -165,7 +164,6 @@ class BoolVar {
   void set(bool value);
 
  private:
-  Interp& interp_;
   std::string name_;
   std::shared_ptr<detail::InterpState> state_;
 };

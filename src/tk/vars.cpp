@@ -45,7 +45,7 @@ void unset(const std::shared_ptr<detail::InterpState>& state, const std::string&
 }  // namespace
 
 StringVar::StringVar(Interp& interp, std::string_view initial)
-    : interp_(interp), name_(detail::next_name("var")), state_(interp.state_) {
+    : name_(detail::next_name("var")), state_(interp.state_) {
   write(state_, name_, Obj(initial));
 }
 
@@ -56,7 +56,7 @@ std::string StringVar::get() const { return read(state_, name_).str(); }
 void StringVar::set(std::string_view value) { write(state_, name_, Obj(value)); }
 
 BoolVar::BoolVar(Interp& interp, bool initial)
-    : interp_(interp), name_(detail::next_name("var")), state_(interp.state_) {
+    : name_(detail::next_name("var")), state_(interp.state_) {
   set(initial);
 }
 

@@ -68,6 +68,13 @@ class EngineTest : public quorvel::testing::AppTest {
 
   std::string state(const std::string& entry) { return cget(entry, "-state"); }
 
+  // face(): the fill of a key's face, the first item drawn over its lip.
+  std::string face(const RoundedButton& key) {
+    const std::vector<CanvasItem> items = canvas_items(key.path());
+    if (items.size() < 7) throw std::runtime_error("key " + key.path() + " is not drawn");
+    return items[6].options.at("-fill");
+  }
+
   // focus_on(): the keyboard focus to `path`, by way of the main window so
   // that no entry hands it straight to the other.
   void focus_on(const std::string& path) {
@@ -448,18 +455,28 @@ TEST_F(EngineTest, KeyboardShortcutsFlashTheKeyUnlessAnEntryHasFocus) {
     std::string focus;  // "decks", "unit" or "."
     bool counts;
   };
+  struct Press {
+    std::string ctrl;  // a control name; "" for the card `idx`
+    int idx;
+  };
+  const std::vector<Press> presses{{"", 4}, {"+1", 0}, {"+1", 0}, {"-1", 0}, {"", 9},
+                                   {"undo", 0}};  // the undo takes the 10 back off
   for (const Case& c : std::vector<Case>{{"decks", false}, {"unit", false}, {".", true}}) {
     SCOPED_TRACE(c.focus);
     a._reset();
     const std::string target = c.focus == "decks" ? a._entry_decks : c.focus == "unit" ? a._entry_unit : ".";
     focus_on(target);
     ASSERT_EQ(tk().focus(), target);
-    a._card_key(4);
-    a._ctrl_key("+1");
-    a._ctrl_key("+1");
-    a._ctrl_key("-1");
-    a._card_key(9);
-    a._ctrl_key("undo");  // takes the 10 back off
+    for (const Press& p : presses) {
+      SCOPED_TRACE(p.ctrl.empty() ? CARD_LABELS.at(static_cast<std::size_t>(p.idx)) : p.ctrl);
+      const RoundedButton& key = p.ctrl.empty() ? *a._card_buttons.at(p.idx) : *a._ctrl_buttons.at(p.ctrl);
+      ASSERT_EQ(face(key), key.color()) << "not at its base look before the press";
+      if (p.ctrl.empty()) a._card_key(p.idx);
+      else a._ctrl_key(p.ctrl);
+      EXPECT_EQ(face(key), c.counts ? RoundedButton::_shade(key.color(), 55) : key.color());
+      wait_ms(250);  // the restore of a flash is due 120 ms after its command
+      EXPECT_EQ(face(key), key.color()) << "not back at its base look";
+    }
     EXPECT_EQ(a._all_actions, c.counts ? "  5  +  +  -" : "");
     EXPECT_EQ(a._running_count, c.counts ? -14 : -16);
     EXPECT_EQ(a._insurance_count, c.counts ? 1 : 0);
@@ -561,6 +578,92 @@ TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
   a._commit_decks();
   EXPECT_EQ(stored("decks"), storage::Json("2"));
   EXPECT_EQ(a._running_count, -14);
+}
+
+// The last card of a shoe pressed with the mouse while an entry holds the
+// focus: the Shoe Complete box takes the focus, which commits the entry. The
+// recorder shows no real box, so a toplevel stands in for it: it takes the
+// focus as the box does, and a digit typed at it must reach only the box.
+TEST_F(EngineTest, ShoeCompleteBoxKeepsTheFocusThroughTheEntryCommit) {
+  for (const std::string which : {"decks", "unit"}) {
+    SCOPED_TRACE(which);
+    BlackjackApp& a = app();
+    new_shoe("1");
+    const std::string entry = which == "decks" ? a._entry_decks : a._entry_unit;
+    focus_on(entry);
+    for (int i = 0; i < 51; ++i) a._card_clicked(i % 9);
+    ASSERT_EQ(a._sv_cards->get(), "51 of 52");
+    ASSERT_EQ(tk().focus(), entry);
+
+    const std::size_t before = boxes().size();
+    int open = 0;  // boxes open at once
+    bool checked = false;
+    SettingsWrites writes(settings_dir());
+    on_box = [&](const Box&) {
+      if (++open > 1) return;  // a nested box: counted below, nothing to simulate
+      tk().call({"toplevel", ".box"});
+      tk().call({"button", ".box.ok", "-text", "OK"});
+      tk().call({"pack", ".box.ok"});
+      update();
+      tk().call({"focus", "-force", ".box.ok"});
+      update();  // the entry's FocusOut: its commit runs now
+      EXPECT_EQ(writes.count(), 1) << "the entry was not committed";
+      const std::string focus = tk().focus();
+      const std::string top = focus.empty() ? "" : tk().call({"winfo", "toplevel", focus});
+      EXPECT_EQ(top, ".box") << "focus on \"" << focus << "\"";
+
+      const std::string actions = a._all_actions;
+      const double rc = a._running_count;
+      tk().call({"event", "generate", ".box.ok", "<KeyPress-6>"});
+      update();
+      EXPECT_EQ(a._all_actions, actions);
+      EXPECT_EQ(a._running_count, rc);
+      checked = true;
+      tk().call({"destroy", ".box"});
+      --open;
+    };
+    const std::string ten = a._card_buttons.at(9)->path();
+    tk().call({"event", "generate", ten, "<ButtonPress-1>", "-x", 20, "-y", 20});
+    tk().call({"event", "generate", ten, "<ButtonRelease-1>", "-x", 20, "-y", 20});
+    update();
+    on_box = nullptr;
+
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(boxes().size(), before + 1) << "a second Shoe Complete box opened";
+    EXPECT_EQ(a._all_actions, "");  // the new shoe holds nothing
+    EXPECT_EQ(a._sv_cards->get(), "—");
+  }
+}
+
+// Without a box the commit still takes the focus to the main window, from
+// Return or when the focus leaves for the main window or the other entry.
+TEST_F(EngineTest, CommitWithoutABoxStillFocusesTheMainWindow) {
+  struct Case {
+    std::string label;
+    std::string from;  // "decks" or "unit"
+    std::string how;   // "return", "root" or "other entry"
+    int commits;
+  };
+  const std::vector<Case> cases{{"Return in Decks", "decks", "return", 2},
+                                {"Return in Unit", "unit", "return", 2},
+                                {"Decks to the main window", "decks", "root", 1},
+                                {"Unit to the main window", "unit", "root", 1},
+                                {"Decks to Unit", "decks", "other entry", 2},
+                                {"Unit to Decks", "unit", "other entry", 2}};
+  BlackjackApp& a = app();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string entry = c.from == "decks" ? a._entry_decks : a._entry_unit;
+    const std::string other = c.from == "decks" ? a._entry_unit : a._entry_decks;
+    focus_on(entry);
+    ASSERT_EQ(tk().focus(), entry);
+    SettingsWrites writes(settings_dir());
+    if (c.how == "return") tk().call({"event", "generate", entry, "<Return>"});
+    else tk().call({"focus", "-force", c.how == "root" ? std::string(".") : other});
+    update();
+    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_EQ(writes.count(), c.commits);
+  }
 }
 
 TEST_F(EngineTest, CommitMovesTheFocusToTheMainWindow) {

@@ -19,6 +19,8 @@
 #include "app_fixture.h"
 #include "storage/file_io.h"
 #include "storage/json.h"
+#include "support/as_other_user.h"
+#include "support/gui_fixture.h"
 #include "support/subprocess.h"
 #include "support/temp_home.h"
 
@@ -139,6 +141,8 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheLoopAndWritesNothing) {
   tk().after(50, [&] {
     before = storage::read_file(settings_file());
     written = fs::last_write_time(settings_file());
+    // Else the destroy would take no focus from the entry and prove nothing.
+    EXPECT_EQ(tk().focus(), a._entry_decks);
     tk().call({"destroy", "."});
   });
   tk().main_loop();
@@ -155,6 +159,7 @@ struct LoadCase {
   const char* stored;         // JSON of current_strategy; nullptr: key absent
   const char* heading;        // the strategy heading afterwards
   const char* error_naming;   // the name the one error box quotes; nullptr: no box
+  const char* strategies = nullptr;  // strategies.txt before the start; nullptr: none yet
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.label; }
@@ -166,6 +171,7 @@ TEST_P(StartupLoadTest, LoadsTheStoredStrategyOrFallsBackToRedSeven) {
   if (c.stored != nullptr) {
     write_settings(std::string("{\"current_strategy\": ") + c.stored + "}");
   }
+  if (c.strategies != nullptr) write_strategies(c.strategies);
   BlackjackApp& a = start();
 
   if (c.error_naming == nullptr) {
@@ -182,6 +188,10 @@ TEST_P(StartupLoadTest, LoadsTheStoredStrategyOrFallsBackToRedSeven) {
   const std::string loaded = std::string(c.heading).substr(0, std::string(c.heading).rfind(" ("));
   EXPECT_EQ(a._strategy_name, loaded);
   EXPECT_EQ(stored("current_strategy"), storage::Json(loaded));
+  if (c.strategies != nullptr) {
+    // The line is a good one: only the rule above kept it from loading.
+    EXPECT_TRUE(a._strategy_mgr->load(c.error_naming).has_value()) << c.error_naming;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,10 +211,17 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"ZeroPointZero", "0.0", "Red Seven (U1)", nullptr},
         LoadCase{"EmptyArray", "[]", "Red Seven (U1)", nullptr},
         LoadCase{"EmptyObject", "{}", "Red Seven (U1)", nullptr},
-        // ...the others are asked for as the text their entry would show.
+        // ...the others fail to load, the box showing the text their entry would show...
         LoadCase{"Number", "7", "Red Seven (U1)", "7"},
         LoadCase{"True", "true", "Red Seven (U1)", "True"},
-        LoadCase{"Array", "[\"Uston SS\"]", "Red Seven (U1)", "['Uston SS']"}),
+        LoadCase{"Array", "[\"Uston SS\"]", "Red Seven (U1)", "['Uston SS']"},
+        // ...and name no strategy even when a line bears their entry text.
+        LoadCase{"NumberNamedInTheFile", "7", "Red Seven (U1)", "7",
+                 "7,B1,-1,1,1,1,1,1,0,0,0,-1\n"},
+        LoadCase{"TrueNamedInTheFile", "true", "Red Seven (U1)", "True",
+                 "True,B1,-1,1,1,1,1,1,0,0,0,-1\n"},
+        LoadCase{"ArrayNamedInTheFile", "[\"Uston SS\"]", "Red Seven (U1)", "['Uston SS']",
+                 "['Uston SS'],B1,-1,1,1,1,1,1,0,0,0,-1\n"}),
     [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.label); });
 
 // --- Start-up failures, run as the real program ------------------------------
@@ -274,16 +291,39 @@ TEST(StartupFailure, EachEndsTheProgramWithAReportAndStatus1) {
   }
 }
 
-TEST(StartupFailure, ReadOnlyHomeFolder) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "running as root, which mode bits do not stop; HomeBelowAPlainFile covers "
-                    "a settings folder that cannot be created";
+// A GuiTest for its private X server, which takes connections from any local
+// user: the program below runs as another user, who cannot read the outer
+// server's authority file.
+class StartupAsNobody : public testing::GuiTest {};
+
+// reachable_by_others(): whether a user who is neither owner nor group can
+// run the program at `path`: every folder on the way searchable by others.
+bool reachable_by_others(fs::path path) {
+  for (path = fs::absolute(path); path.has_relative_path(); path = path.parent_path()) {
+    if ((fs::status(path).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+  }
+  return true;
+}
+
+TEST_F(StartupAsNobody, ReadOnlyHomeFolderEndsTheStart) {
+  if (!reachable_by_others(QUORVEL_BINARY)) {
+    GTEST_SKIP() << "the built program lies in a folder other users cannot search";
   }
   TempDir dir("quorvel-start-");
   const fs::path home = plain_home(dir.path());
-  fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
-  expect_failed_start(run_program(QUORVEL_BINARY, {}, {{"HOME", home.string()}}));
-  EXPECT_FALSE(fs::exists(home / ".quorvel"));
+  // Mode bits do not stop root, so the start runs as an unprivileged user.
+  const int status = testing::run_as_nobody(
+      [&] {
+        fs::permissions(home, fs::perms::owner_read | fs::perms::owner_exec);
+        const RunResult r = run_program(QUORVEL_BINARY, {}, {{"HOME", home.string()}});
+        expect_failed_start(r);
+        // The report names the folder, so the start failed there and not at
+        // the display.
+        EXPECT_NE(r.err.find(".quorvel"), std::string::npos) << r.err;
+        return !fs::exists(home / ".quorvel");
+      },
+      {dir.path()});
+  EXPECT_EQ(status, 0);
 }
 
 }  // namespace
