@@ -11,19 +11,16 @@
 namespace quorvel::storage {
 
 const Json* JsonObject::find(std::string_view key) const {
-  for (const auto& [name, value] : members_) {
-    if (name == key) return &value;
-  }
-  return nullptr;
+  const auto at = index_.find(key);
+  return at == index_.end() ? nullptr : &members_[at->second].second;
 }
 
 void JsonObject::set(std::string key, Json value) {
-  for (auto& [name, old] : members_) {
-    if (name == key) {
-      old = std::move(value);
-      return;
-    }
+  if (const auto at = index_.find(key); at != index_.end()) {
+    members_[at->second].second = std::move(value);
+    return;
   }
+  index_.emplace(key, members_.size());
   members_.emplace_back(std::move(key), std::move(value));
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ class JsonObject {
 
  private:
   std::vector<std::pair<std::string, Json>> members_;  // file order, then order of first set
+  // Key -> position in members_, so that a file of many keys, each possibly
+  // repeated, reads in n log n and not in n squared.
+  std::map<std::string, std::size_t, std::less<>> index_;
 };
 
 // Json: null, true/false, an integer, a double (a number written with a
