@@ -264,10 +264,8 @@ void BlackjackApp::_bind(const std::string& path, const std::string& sequence,
                          std::function<void()> handler) {
   // The command dies with the window it serves, or with this app, whichever
   // goes first.
-  tk::Command command = tk.create_command(std::move(handler), path);
-  tk.call({"bind", path, sequence, command.name()});
+  _commands.push_back(tk.bind(path, sequence, std::move(handler)));
   if (path == root) _root_sequences.push_back(sequence);
-  _commands.push_back(std::move(command));
 }
 
 void BlackjackApp::_destroy_ui() noexcept {

@@ -56,10 +56,10 @@ RoundedButton::RoundedButton(tk::Interp& tk, std::string_view parent, std::strin
   _tk.call({"canvas", _path, "-width", _bw, "-height", _bh + RISE, "-background", background,
             "-highlightthickness", 0, "-borderwidth", 0, "-cursor", "hand2", "-takefocus", 0});
   try {
-    _bind("<Enter>", [this] { _draw(_hover); });
-    _bind("<Leave>", [this] { _draw(_color); });
-    _bind("<ButtonPress-1>", [this] { _on_press(); });
-    _bind("<ButtonRelease-1>", [this] { _on_release(); });
+    _bindings.push_back(_tk.bind(_path, "<Enter>", [this] { _draw(_hover); }));
+    _bindings.push_back(_tk.bind(_path, "<Leave>", [this] { _draw(_color); }));
+    _bindings.push_back(_tk.bind(_path, "<ButtonPress-1>", [this] { _on_press(); }));
+    _bindings.push_back(_tk.bind(_path, "<ButtonRelease-1>", [this] { _on_release(); }));
     // Not owned by the canvas: commands a window owns are deleted before its
     // bindings see <Destroy>, so this one would never run. The "+" keeps any
     // <Destroy> binding made by someone else.
@@ -188,12 +188,6 @@ void RoundedButton::_on_press() {
 }
 
 void RoundedButton::_on_release() { _draw(_hover); }
-
-void RoundedButton::_bind(const char* pattern, std::function<void()> handler) {
-  // Owned by the canvas too, so a closed window drops its handlers at once.
-  _bindings.push_back(_tk.create_command(std::move(handler), _path));
-  _tk.call({"bind", _path, pattern, _bindings.back().name()});
-}
 
 void RoundedButton::_defer(tk::Pending paint) {
   std::erase_if(_paints, [](const tk::Pending& p) { return !p.pending(); });

@@ -62,7 +62,6 @@ class RoundedButton {
  private:
   static constexpr int RISE = 3;  // rows of shadow lip under a raised face
 
-  void _bind(const char* pattern, std::function<void()> handler);
   void _defer(tk::Pending paint);
   void _forget_canvas();
 

@@ -255,11 +255,11 @@ std::vector<std::string> StrategyManager::validate_text(std::string_view text) c
   std::vector<std::string> messages;
   const std::vector<std::string_view> lines = text::split_text_lines(text);
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string prefix = "Line " + std::to_string(index + 1) + ": ";
     const std::string_view line = text::trim_blanks(lines[index]);
     if (line.empty() || text::is_comment_line(line)) {
       continue;
     }
+    const std::string prefix = "Line " + std::to_string(index + 1) + ": ";
     const std::vector<std::string_view> fields = text::split_fields(line);
     if (fields.size() != FIELD_COUNT) {
       messages.push_back(prefix + "expected " + std::to_string(FIELD_COUNT) + " fields, got " +

@@ -119,6 +119,13 @@ Command Interp::create_command(std::function<void(const Args&)> fn,
       owner_window);
 }
 
+Command Interp::bind(std::string_view window, std::string_view sequence,
+                     std::function<void()> fn) {
+  Command command = create_command(std::move(fn), window);
+  call({"bind", window, sequence, command.name()});
+  return command;
+}
+
 Command Interp::create_command_returning(std::function<std::string(const Args&)> fn,
                                          std::string_view owner_window) {
   Tk_Window owner = nullptr;

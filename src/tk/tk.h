@@ -207,6 +207,12 @@ class Interp {
   Command create_command_returning(std::function<std::string(const Args&)> fn,
                                    std::string_view owner_window = {});
 
+  // bind(): binds `sequence` on `window` to `fn`, replacing an earlier
+  // binding of that sequence there. The command is owned by the window, so a
+  // closed window drops its handler; keep the returned handle as long as the
+  // binding should work. tk.bind(".", "<Escape>", [&] { undo(); });
+  Command bind(std::string_view window, std::string_view sequence, std::function<void()> fn);
+
   // after_idle() / after(): one-shot callbacks at the next idle moment or after
   // `ms` milliseconds. An exception they throw is reported as a background
   // error (standard error) and the loop goes on.

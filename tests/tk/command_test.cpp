@@ -156,6 +156,24 @@ TEST_F(TkCommand, OwnerWindowDestructionDeletesCommand) {
   on_top.reset();  // after the window took the command: nothing left to do
 }
 
+TEST_F(TkCommand, BindRunsOnTheEventAndGoesWithTheWindow) {
+  auto token = std::make_shared<int>();
+  int runs = 0;
+  tk().call({"frame", ".f", "-width", 10, "-height", 10});
+  tk().call({"pack", ".f"});
+  update();
+  Command first = tk().bind(".f", "<<Ping>>", [&runs, token] { runs += 1; });
+  Command second = tk().bind(".f", "<<Ping>>", [&runs, token] { runs += 10; });
+  tk().call({"event", "generate", ".f", "<<Ping>>"});
+  update();
+  EXPECT_EQ(runs, 10);  // the later binding replaced the earlier one
+
+  tk().call({"destroy", ".f"});
+  EXPECT_FALSE(first.alive());
+  EXPECT_FALSE(second.alive());
+  EXPECT_EQ(token.use_count(), 1);
+}
+
 TEST_F(TkCommand, HandleGoingFirstLeavesOwnerWindowAlone) {
   auto token = std::make_shared<int>();
   int runs = 0;
