@@ -23,16 +23,6 @@ tk::Obj font_words(const Font& font) {
   return tk::Obj::list({font.family, font.size, font.style});
 }
 
-// child_path(): a name under `parent` that no window has yet.
-std::string child_path(tk::Interp& tk, std::string_view parent) {
-  static int counter = 0;
-  const std::string prefix = parent == "." ? std::string(".") : std::string(parent) + ".";
-  for (;;) {
-    std::string path = prefix + "!roundedbutton" + std::to_string(++counter);
-    if (tk.call({"winfo", "exists", path}) == "0") return path;
-  }
-}
-
 }  // namespace
 
 RoundedButton::RoundedButton(tk::Interp& tk, std::string_view parent, std::string text,
@@ -52,7 +42,7 @@ RoundedButton::RoundedButton(tk::Interp& tk, std::string_view parent, std::strin
       _bh(options.height),
       _font_obj(font_words(_font)) {
   const std::string background = _tk.call({parent, "cget", "-bg"});
-  _path = child_path(_tk, parent);
+  _path = _tk.new_window_path(parent, "roundedbutton");
   _tk.call({"canvas", _path, "-width", _bw, "-height", _bh + RISE, "-background", background,
             "-highlightthickness", 0, "-borderwidth", 0, "-cursor", "hand2", "-takefocus", 0});
   try {

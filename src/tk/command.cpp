@@ -128,6 +128,9 @@ Command Interp::bind(std::string_view window, std::string_view sequence,
 
 Command Interp::create_command_returning(std::function<std::string(const Args&)> fn,
                                          std::string_view owner_window) {
+  if (state_->interp == nullptr) {
+    throw Error("the interpreter is gone");
+  }
   Tk_Window owner = nullptr;
   if (!owner_window.empty()) {
     const std::string path(owner_window);

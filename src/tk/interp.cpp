@@ -125,12 +125,19 @@ Interp::~Interp() {
   // Deleting the interpreter destroys its windows and runs the delete proc of
   // every command, which frees each command's closure.
   Tcl_DeleteInterp(interp_);
+  // From here on every handle sees the interpreter as gone, so the objects
+  // freed below find calls refused instead of reaching freed memory.
+  state_->interp = nullptr;
+  // Objects kept with windows: every window is gone by now.
+  while (!state_->kept.empty()) {
+    auto node = state_->kept.extract(state_->kept.begin());
+    node.mapped()->object.reset();
+  }
   // Callbacks still queued would run with no interpreter; cancel them, again
   // and again if freeing one closure scheduled another.
   while (!state_->pending.empty()) {
     detail::cancel_scheduled(*state_->pending.begin()->second);
   }
-  state_->interp = nullptr;
 }
 
 std::string Interp::call(std::initializer_list<Obj> words) {
@@ -142,6 +149,9 @@ std::string Interp::call(const std::vector<Obj>& words) { return call_obj(words)
 Obj Interp::call_obj(const std::vector<Obj>& words) {
   if (words.empty()) {
     throw Error("call without words");
+  }
+  if (state_->interp == nullptr) {
+    throw Error("the interpreter is gone");
   }
   if (words.size() > static_cast<std::size_t>(INT_MAX)) {
     throw Error("too many words for Tcl");

@@ -49,6 +49,26 @@ void run_scheduled(ClientData data) {
 
 }  // namespace
 
+namespace {
+
+// enlist(): makes `item` a scheduled callback of `state` running `fn`; the
+// state keeps it until it runs or is cancelled.
+void enlist(InterpState& state, const std::shared_ptr<Scheduled>& item, std::function<void()> fn) {
+  item->fn = std::move(fn);
+  item->owner = &state;
+  item->scheduled = true;
+  state.pending.emplace(item.get(), item);
+}
+
+}  // namespace
+
+std::shared_ptr<Scheduled> schedule_idle(InterpState& state, std::function<void()> fn) {
+  auto item = std::make_shared<Scheduled>();
+  enlist(state, item, std::move(fn));
+  Tcl_DoWhenIdle(run_scheduled, item.get());
+  return item;
+}
+
 void cancel_scheduled(Scheduled& item) {
   if (!item.scheduled) {
     return;
@@ -90,12 +110,7 @@ Pending Interp::after(int ms, std::function<void()> fn) {
 Pending Interp::schedule(std::function<void()> fn) {
   Pending handle;
   handle.state_ = std::make_shared<Pending::State>();
-  detail::Scheduled& item = *handle.state_;
-  item.fn = std::move(fn);
-  item.owner = state_.get();
-  item.scheduled = true;
-  // The interpreter keeps the callback until it runs or is cancelled.
-  state_->pending.emplace(&item, handle.state_);
+  detail::enlist(*state_, handle.state_, std::move(fn));
   return handle;
 }
 

@@ -18,13 +18,22 @@
 namespace quorvel::tk::detail {
 
 struct Scheduled;
+struct InterpState;
+
+// One object handed to a window by Interp::keep_with_window.
+struct Kept {
+  std::shared_ptr<void> object;  // what the window keeps alive
+  InterpState* owner = nullptr;  // whose `kept` list holds this
+};
 
 struct InterpState {
-  Tcl_Interp* interp = nullptr;  // null once the Interp is destroyed
+  Tcl_Interp* interp = nullptr;  // null once the Interp is being destroyed
   // Every idle or timer callback not yet run or cancelled. Tcl's timer and
   // idle queues belong to the thread, not to the interpreter, so the Interp
   // must cancel these itself when it goes.
   std::unordered_map<Scheduled*, std::shared_ptr<Scheduled>> pending;
+  // Objects that live as long as a window; see Interp::keep_with_window.
+  std::unordered_map<Kept*, std::unique_ptr<Kept>> kept;
 };
 
 // The part of a Command shared by the handle and the Tcl command.
@@ -43,6 +52,10 @@ struct Scheduled {
   bool scheduled = false;           // false once run or cancelled
   InterpState* owner = nullptr;     // valid while scheduled
 };
+
+// schedule_idle(): queues `fn` to run once at the next idle moment, kept in
+// `state`'s list until it runs or is cancelled.
+std::shared_ptr<Scheduled> schedule_idle(InterpState& state, std::function<void()> fn);
 
 // cancel_scheduled(): takes `item` off Tcl's queue and the owner's list and
 // frees its closure; does nothing once it ran or was cancelled.

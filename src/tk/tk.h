@@ -191,7 +191,8 @@ class Interp {
   [[nodiscard]] Tcl_Interp* interp() const { return interp_; }
 
   // call(): runs one command given as words, at global level; returns the
-  // result as text. Throws Error with the interpreter's result on failure.
+  // result as text. Throws Error with the interpreter's result on failure,
+  // and also once the interpreter is being deleted.
   std::string call(std::initializer_list<Obj> words);
   std::string call(const std::vector<Obj>& words);
   // call_obj(): as call(), the result as an Obj (for lists).
@@ -226,6 +227,25 @@ class Interp {
   // focus(): the path of the window with the keyboard focus, or "".
   [[nodiscard]] std::string focus();
 
+  // new_window_path(): a path under `parent` that no window has yet, made of
+  // `stem` and a number: new_window_path(".", "editor") == ".!editor3".
+  [[nodiscard]] std::string new_window_path(std::string_view parent, std::string_view stem);
+
+  // keep_with_window(): hands `object` to the window `path` and returns it.
+  // The object lives until that window is destroyed, and is freed at the next
+  // idle moment after that, never inside the event that destroyed the window
+  // (which may still be running one of the object's own methods); or when
+  // the interpreter goes, after every window is gone, when calls into it
+  // throw Error. Throws Error (freeing the object) when no window has that
+  // path.
+  //   auto& editor = tk.keep_with_window(path, std::make_unique<Editor>(...));
+  template <class T>
+  T& keep_with_window(std::string_view path, std::unique_ptr<T> object) {
+    T& kept = *object;
+    keep_object_with_window(path, std::shared_ptr<void>(std::move(object)));
+    return kept;
+  }
+
   // report_background_error(): writes `message` to standard error as a
   // background error would be; used by callbacks that run outside Tcl frames.
   void report_background_error(std::string_view message);
@@ -241,6 +261,7 @@ class Interp {
   // schedule(): a Pending for `fn`, registered with this interpreter; the
   // caller hands it to Tcl's idle or timer queue.
   Pending schedule(std::function<void()> fn);
+  void keep_object_with_window(std::string_view path, std::shared_ptr<void> object);
 
   Tcl_Interp* interp_ = nullptr;
   std::shared_ptr<detail::InterpState> state_;
