@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +26,14 @@ namespace {
 
 [[noreturn]] void fail(int error, const std::string& step) {
   throw std::system_error(error, std::generic_category(), step);
+}
+
+// fail_errno(): fail() with the reason errno holds on entry. errno is read
+// before the message is built: building it allocates, and an allocation may
+// change errno, so fail(errno, step + path) could report the wrong reason.
+[[noreturn]] void fail_errno(const char* step, const fs::path& path) {
+  const int error = errno;
+  fail(error, step + path.string());
 }
 
 // Owns a file descriptor so every exit path closes it.
@@ -76,7 +90,7 @@ fs::path follow_links(fs::path path) {
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     for (;;) {
       const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-      if (n < 0) fail(errno, "replace_file: read link " + path.string());
+      if (n < 0) fail_errno("replace_file: read link ", path);
       if (static_cast<std::size_t>(n) < target.size()) {
         target.resize(static_cast<std::size_t>(n));
         break;
@@ -89,22 +103,102 @@ fs::path follow_links(fs::path path) {
   fail(ELOOP, "replace_file: follow links of " + path.string());
 }
 
-// open_temp(): creates a new, unique file in `folder`, named after `name`.
-// Made with mode 0666 so the umask gives a new settings file its usual bits
-// (mkstemp() would give 0600).
+// Temporary files are named ".NAME.PID.RANDOM.tmp": NAME the file they
+// replace, PID the writing process, RANDOM kTempRandomLength of kTempChars.
+// The PID lets a later save prove that a left-over one belongs to a save that
+// was killed (see remove_stale_temps()).
+constexpr std::string_view kTempChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempRandomLength = 8;
+constexpr std::string_view kTempEnd = ".tmp";
+
+// open_temp(): creates a new, unique file in `folder`, named after `name`,
+// and locks it for as long as this process keeps it open. Made with mode
+// 0666 so the umask gives a new settings file its usual bits (mkstemp()
+// would give 0600).
 TempFile open_temp(const fs::path& folder, const std::string& name) {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   static std::mt19937 random{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  std::uniform_int_distribution<std::size_t> pick(0, kTempChars.size() - 1);
+  const std::string stem = "." + name + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix(8, ' ');
-    for (char& c : suffix) c = kChars[pick(random)];
-    fs::path path = folder / ("." + name + "." + suffix + ".tmp");
+    std::string suffix(kTempRandomLength, ' ');
+    for (char& c : suffix) c = kTempChars[pick(random)];
+    fs::path path = folder / (stem + suffix + std::string(kTempEnd));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return TempFile(std::move(path), fd);
-    if (errno != EEXIST) fail(errno, "replace_file: create temporary file in " + folder.string());
+    if (fd >= 0) {
+      // The lock tells a cleaner that the writer lives, even one that cannot
+      // see this process (another PID namespace on a shared folder). A
+      // folder without locks still saves; its temporaries are then only
+      // never taken for stale.
+      [[maybe_unused]] const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+      return TempFile(std::move(path), fd);
+    }
+    if (errno != EEXIST) fail_errno("replace_file: create temporary file in ", folder);
   }
   fail(EEXIST, "replace_file: create temporary file in " + folder.string());
+}
+
+// temp_writer(): the PID in `entry` when it is exactly a temporary name of
+// open_temp() for the file `name`; std::nullopt for every other name, those
+// of other files included (".a.5.77.x.tmp" belongs to "a.5", not to "a").
+std::optional<pid_t> temp_writer(std::string_view entry, std::string_view name) {
+  if (entry.size() < name.size() + 2 || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+      entry[name.size() + 1] != '.' || !entry.ends_with(kTempEnd)) {
+    return std::nullopt;
+  }
+  entry.remove_prefix(name.size() + 2);
+  entry.remove_suffix(kTempEnd.size());
+  // What is left: "PID.RANDOM". The PID has no dots, so the split is certain.
+  if (entry.size() < kTempRandomLength + 2) return std::nullopt;
+  const std::string_view random = entry.substr(entry.size() - kTempRandomLength);
+  if (random.find_first_not_of(kTempChars) != std::string_view::npos) return std::nullopt;
+  entry.remove_suffix(kTempRandomLength);
+  if (entry.back() != '.') return std::nullopt;
+  entry.remove_suffix(1);
+  // A decimal PID above zero as to_string() writes it: no sign, no leading zero.
+  if (entry.empty() || entry.size() > 10 || entry[0] == '0') return std::nullopt;
+  long long pid = 0;
+  for (const char c : entry) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// is_stale_temp(): true only when the entry `entry` of the open folder `dir`
+// is proven a temporary file that a dead save of this program left: its
+// writer's PID runs no process, it is a plain file, and nobody holds the
+// writer's lock on it. A zombie, a PID of another user's process (EPERM), a
+// file system without locks: each leaves the file alone.
+bool is_stale_temp(int dir, const char* entry, pid_t writer) {
+  if (writer == ::getpid()) return false;
+  if (::kill(writer, 0) == 0 || errno != ESRCH) return false;
+  int fd = ::openat(dir, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // A temporary takes the mode of the file it replaces, which may be write-only.
+  if (fd < 0 && errno == EACCES) fd = ::openat(dir, entry, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const Fd file(fd);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The lock falls with the writer's last descriptor, so getting it proves
+  // that no live process still writes the file.
+  return ::flock(file.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// remove_stale_temps(): removes from `folder` the temporary files of `name`
+// that saves killed before their rename left behind. Called after a
+// successful replacement; it removes only what it can prove stale and
+// reports nothing, since the file itself is already saved.
+void remove_stale_temps(const fs::path& folder, std::string_view name) {
+  DIR* const dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::optional<pid_t> writer = temp_writer(entry->d_name, name);
+    if (writer && is_stale_temp(::dirfd(dir), entry->d_name, *writer)) stale.emplace_back(entry->d_name);
+  }
+  for (const std::string& entry : stale) ::unlinkat(::dirfd(dir), entry.c_str(), 0);
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -113,14 +207,14 @@ std::string read_file(const fs::path& path) {
   // O_NONBLOCK changes nothing for a regular file, but a FIFO put in the
   // file's place then reads as empty instead of hanging the program.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) fail(errno, "read_file: open " + path.string());
+  if (fd.get() < 0) fail_errno("read_file: open ", path);
   std::string content;
   std::array<char, 65536> buffer;
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "read_file: read " + path.string());
+      fail_errno("read_file: read ", path);
     }
     if (n == 0) break;
     content.append(buffer.data(), static_cast<std::size_t>(n));
@@ -140,7 +234,7 @@ bool file_exists(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  fail(errno, "file_exists: stat " + path.string());
+  fail_errno("file_exists: stat ", path);
 }
 
 void replace_file(const fs::path& path, std::string_view content) {
@@ -155,7 +249,7 @@ void replace_file(const fs::path& path, std::string_view content) {
   // A rename needs only the folder's write permission, so without this a
   // file the user made read-only would be replaced as if it were not.
   if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-    fail(errno, "replace_file: check write permission of " + target.string());
+    fail_errno("replace_file: check write permission of ", target);
   }
 
   // 2. Write the new content into a temporary file beside it.
@@ -167,14 +261,14 @@ void replace_file(const fs::path& path, std::string_view content) {
       [[maybe_unused]] const int ignored = ::fchown(temp.fd(), old.st_uid, old.st_gid);
     }
     if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) {
-      fail(errno, "replace_file: set permissions of " + temp.path().string());
+      fail_errno("replace_file: set permissions of ", temp.path());
     }
   }
   while (!content.empty()) {
     const ssize_t n = ::write(temp.fd(), content.data(), content.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno, "replace_file: write " + temp.path().string());
+      fail_errno("replace_file: write ", temp.path());
     }
     if (n == 0) fail(EIO, "replace_file: write " + temp.path().string());
     content.remove_prefix(static_cast<std::size_t>(n));
@@ -182,13 +276,14 @@ void replace_file(const fs::path& path, std::string_view content) {
 
   // 3. Make it durable before it takes the old file's name.
   while (::fsync(temp.fd()) != 0) {
-    if (errno != EINTR) fail(errno, "replace_file: fsync " + temp.path().string());
+    if (errno != EINTR) fail_errno("replace_file: fsync ", temp.path());
   }
-  if (temp.close() != 0) fail(errno, "replace_file: close " + temp.path().string());
+  if (temp.close() != 0) fail_errno("replace_file: close ", temp.path());
 
   // 4. Swap it in.
   if (::rename(temp.path().c_str(), target.c_str()) != 0) {
-    fail(errno, "replace_file: rename " + temp.path().string() + " to " + target.string());
+    const int error = errno;
+    fail(error, "replace_file: rename " + temp.path().string() + " to " + target.string());
   }
   temp.mark_renamed();
 
@@ -196,6 +291,9 @@ void replace_file(const fs::path& path, std::string_view content) {
   // replaced, so a failure here is not reported.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
+
+  // 5. Clear away what earlier saves of this file left when they were killed.
+  remove_stale_temps(folder, target.filename().string());
 }
 
 void make_folder(const fs::path& path) {

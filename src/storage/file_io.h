@@ -30,6 +30,11 @@ namespace quorvel::storage {
 // is refused with EACCES, as opening it for writing would be. Throws
 // std::system_error naming the failed step; the old file is then untouched and
 // no temporary file is left.
+// The temporary file is named ".NAME.PID.RANDOM.tmp" (NAME the file's name,
+// PID this process). A save killed before its rename leaves it behind; each
+// successful replacement removes those of the same file that it can prove
+// stale: exactly that name pattern, a plain file, no process of that PID, and
+// no live process holding the writer's lock on it. Anything else stays.
 void replace_file(const std::filesystem::path& path, std::string_view content);
 
 // make_folder(): creates the single folder `path` (parents are not created).

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/as_other_user.h"
+#include "support/forked_child.h"
 
 namespace quorvel::storage {
 namespace {
@@ -239,15 +242,17 @@ TEST_F(FileIoTest, ReplaceThroughADanglingLinkCreatesItsTarget) {
   EXPECT_EQ(bytes_of(at("made")), "x");
 }
 
-// expect_failure(): replace_file(path) throws a message naming `step`, and
-// `folder` then holds exactly `names`, so no temporary file is left.
-void expect_failure(const fs::path& path, const std::string& step, const fs::path& folder,
-                    const std::vector<std::string>& names) {
+// expect_failure(): replace_file(path) throws a message naming `step` with
+// the reason `reason`, and `folder` then holds exactly `names`, so no
+// temporary file is left.
+void expect_failure(const fs::path& path, const std::string& step, std::errc reason,
+                    const fs::path& folder, const std::vector<std::string>& names) {
   try {
     replace_file(path, std::string(100'000, 'n'));
     ADD_FAILURE() << "no exception for " << path;
   } catch (const std::system_error& e) {
     EXPECT_NE(std::string(e.what()).find(step), std::string::npos) << e.what();
+    EXPECT_EQ(e.code(), reason) << e.what();
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
@@ -260,7 +265,7 @@ TEST_F(FileIoTest, FailedWriteLeavesTheOldFileWhole) {
   ASSERT_EQ(::chmod(at("settings.json").c_str(), 0640), 0);
   {
     FileSizeLimit limit(4096);  // the write stops short, then fails
-    expect_failure(at("settings.json"), "write", dir_, {"settings.json"});
+    expect_failure(at("settings.json"), "write", std::errc::file_too_large, dir_, {"settings.json"});
   }
   EXPECT_EQ(bytes_of(at("settings.json")), "old");
   EXPECT_EQ(mode_of(at("settings.json")), 0640u);
@@ -269,14 +274,16 @@ TEST_F(FileIoTest, FailedWriteLeavesTheOldFileWhole) {
 TEST_F(FileIoTest, FailedRenameLeavesTheFolderInTheWay) {
   fs::create_directory(at("settings.json"));
   put(at("settings.json/inside"), "kept");
-  expect_failure(at("settings.json"), "rename", dir_, {"settings.json"});
+  expect_failure(at("settings.json"), "rename", std::errc::is_a_directory, dir_, {"settings.json"});
   EXPECT_EQ(bytes_of(at("settings.json/inside")), "kept");
 }
 
 TEST_F(FileIoTest, ReplaceFailsWhenTheFolderIsMissingOrAFile) {
   put(at("file"), "x");
-  expect_failure(at("missing/settings.json"), "create temporary file", dir_, {"file"});
-  expect_failure(at("file/settings.json"), "create temporary file", dir_, {"file"});
+  expect_failure(at("missing/settings.json"), "create temporary file",
+                 std::errc::no_such_file_or_directory, dir_, {"file"});
+  expect_failure(at("file/settings.json"), "create temporary file", std::errc::not_a_directory,
+                 dir_, {"file"});
   EXPECT_EQ(bytes_of(at("file")), "x");
 }
 
@@ -285,7 +292,8 @@ TEST_F(FileIoTest, FailedSaveIntoAReadOnlyFolderLeavesTheOldFile) {
   put(at("settings.json"), "old");
   ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
   const auto refused = [&] {
-    expect_failure(at("settings.json"), "create temporary file", dir_, {"settings.json"});
+    expect_failure(at("settings.json"), "create temporary file", std::errc::permission_denied,
+                   dir_, {"settings.json"});
     return true;
   };
   EXPECT_EQ(testing::run_as_nobody(refused, {dir_}), 0);
@@ -340,6 +348,100 @@ TEST_F(FileIoTest, RootReplacesAReadOnlyFileAsOpenWould) {
   replace_file(at("settings.json"), "new");
   EXPECT_EQ(bytes_of(at("settings.json")), "new");
   EXPECT_EQ(mode_of(at("settings.json")), 0444u);
+}
+
+// --- Temporaries of killed saves --------------------------------------------
+
+// temp_name(): a temporary file name in replace_file()'s form.
+std::string temp_name(const std::string& file, pid_t pid, const std::string& random = "k3j5x0qa") {
+  return "." + file + "." + std::to_string(pid) + "." + random + ".tmp";
+}
+
+TEST_F(FileIoTest, AKilledSaveLeavesATemporaryThatTheNextSaveRemoves) {
+  put(at("settings.json"), "old");
+  // The kernel kills a process that writes past its file size limit, in the
+  // middle of the write: a save killed at its most harmful moment.
+  testing::ForkedChild saver([&] {
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    const rlimit small{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    replace_file(at("settings.json"), std::string(100'000, 'n'));
+  });
+  ASSERT_EQ(saver.wait(), 128 + SIGXFSZ);
+
+  std::vector<std::string> names = names_in(dir_);
+  ASSERT_EQ(names.size(), 2u) << "the killed save left no temporary file";
+  const std::string left = names[0];
+  const std::string writer = ".settings.json." + std::to_string(saver.pid()) + ".";
+  EXPECT_TRUE(left.starts_with(writer) && left.ends_with(".tmp") && left.size() == writer.size() + 12)
+      << left << " is not named after the file and its writer";
+  EXPECT_EQ(bytes_of(at(left)), std::string(4096, 'n'));
+  EXPECT_EQ(bytes_of(at("settings.json")), "old");
+
+  replace_file(at("settings.json"), "new");
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(bytes_of(at("settings.json")), "new");
+}
+
+TEST_F(FileIoTest, ASaveRemovesOnlyWhatItProvesADeadSaveOfThatFileLeft) {
+  const pid_t dead = testing::dead_pid();
+  const pid_t dead_too = testing::dead_pid();
+  testing::ForkedChild living([] { ::pause(); });
+  put(at("settings.json"), "old");
+
+  const std::vector<std::string> stale = {temp_name("settings.json", dead),
+                                          temp_name("settings.json", dead_too, "0123abcz")};
+  for (const std::string& name : stale) put(at(name), "half");
+  ASSERT_EQ(::chmod(at(stale[1]).c_str(), 0200), 0);  // as a write-only settings file gives it
+
+  const std::string d = std::to_string(dead);
+  const std::vector<std::string> kept_files = {
+      temp_name("settings.json", ::getpid()),             // this process may be saving it
+      temp_name("settings.json", living.pid()),           // a live writer
+      temp_name("strategies.txt", dead),                  // another file's
+      temp_name("settings.json.bak", dead),               // "settings.json.bak"'s, not ours
+      temp_name("settings", dead),                        // "settings"'s
+      "settings.json." + d + ".k3j5x0qa.tmp",             // no leading dot
+      ".settings.json.k3j5x0qa.tmp",                      // no PID: proves nothing
+      temp_name("settings.json", dead, "k3j5x0q"),        // random part too short
+      temp_name("settings.json", dead, "k3j5x0qab"),      // too long
+      temp_name("settings.json", dead, "K3J5X0QA"),       // not the writer's characters
+      ".settings.json.0" + d + ".k3j5x0qa.tmp",           // a PID is never written so
+      ".settings.json.+" + d + ".k3j5x0qa.tmp",
+      ".settings.json.0.k3j5x0qa.tmp",
+      ".settings.json.99999999999.k3j5x0qa.tmp",          // beyond any PID
+      temp_name("settings.json", dead) + "~",
+      temp_name("settings.json", dead, "lockheld"),       // locked below
+      "victim",
+  };
+  for (const std::string& name : kept_files) put(at(name), "keep");
+  // A dead PID but a live lock: a writer this process cannot see, such as one
+  // in another PID namespace saving into a shared folder.
+  const int holder = ::open(at(temp_name("settings.json", dead, "lockheld")).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  // Matching names that are no plain files.
+  const std::string dir_name = temp_name("settings.json", dead, "folder00");
+  const std::string link_name = temp_name("settings.json", dead, "link0000");
+  fs::create_directory(at(dir_name));
+  fs::create_symlink("victim", at(link_name));
+
+  replace_file(at("settings.json"), "new");
+
+  std::vector<std::string> expected = kept_files;
+  expected.insert(expected.end(), {dir_name, link_name, "settings.json"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir_), expected);
+  EXPECT_EQ(bytes_of(at("victim")), "keep");
+  ::close(holder);
+}
+
+TEST_F(FileIoTest, AFailedSaveRemovesNoTemporary) {
+  const std::string stale = temp_name("settings.json", testing::dead_pid());
+  put(at(stale), "half");
+  fs::create_directory(at("settings.json"));  // the rename fails
+  expect_failure(at("settings.json"), "rename", std::errc::is_a_directory, dir_, {stale, "settings.json"});
 }
 
 // --- Folders -------------------------------------------------------------------
