@@ -33,8 +33,8 @@ class JsonObject {
  public:
   [[nodiscard]] const Json* find(std::string_view key) const;
   void set(std::string key, Json value);
-  [[nodiscard]] bool empty() const { return members_.empty(); }
-  [[nodiscard]] std::size_t size() const { return members_.size(); }
+  [[nodiscard]] bool empty() const;
+  [[nodiscard]] std::size_t size() const;
   [[nodiscard]] const std::vector<std::pair<std::string, Json>>& members() const { return members_; }
   // Equal when both hold the same members in the same order.
   friend bool operator==(const JsonObject&, const JsonObject&);
@@ -75,6 +75,10 @@ class Json {
  private:
   Value value_;
 };
+
+// Defined here, where Json is complete: the member vector's functions need it.
+inline bool JsonObject::empty() const { return members_.empty(); }
+inline std::size_t JsonObject::size() const { return members_.size(); }
 
 // parse_json(): the one JSON document of `text`, with white space around it,
 // or std::nullopt when `text` is not exactly one document: invalid UTF-8, a
