@@ -124,7 +124,7 @@ void torture(const Torture& t) {
 
     const std::string bytes = testing::read_bytes(t.file);
     const auto found = std::find(t.contents.begin(), t.contents.end(), bytes);
-    ASSERT_NE(found, t.contents.end()) << t.file << " is neither content: " << shown(bytes);
+    ASSERT_TRUE(found != t.contents.end()) << t.file << " is neither content: " << shown(bytes);
     const int which = static_cast<int>(found - t.contents.begin());
     t.check_read(which);
     if (::testing::Test::HasFatalFailure()) return;
