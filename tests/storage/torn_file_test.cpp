@@ -35,10 +35,10 @@ constexpr int KILLS = 200;
 
 // Torture: one file and the two contents it is saved with in turn.
 struct Torture {
-  fs::path file;                               // the file saved
-  std::array<std::string, 2> contents;         // its exact bytes after each save
-  std::function<void(int which)> save;         // saves contents[which]
-  std::function<void(int which)> check_read;   // the file, read back, holds contents[which]
+  fs::path file;                              // the file saved
+  std::array<std::string, 2> contents;        // its exact bytes after each save
+  std::function<void(int which)> save;        // saves contents[which]
+  std::function<void(int which)> check_read;  // the file, read back, holds contents[which]
 };
 
 // Pipe: both ends closed when it goes.
@@ -79,7 +79,8 @@ std::vector<std::string> temporaries(const fs::path& file) {
 
 // shown(): enough of a file's bytes to see what went wrong.
 std::string shown(const std::string& bytes) {
-  return bytes.size() <= 200 ? bytes : bytes.substr(0, 200) + "... (" + std::to_string(bytes.size()) + " bytes)";
+  return bytes.size() <= 200 ? bytes
+                             : bytes.substr(0, 200) + "... (" + std::to_string(bytes.size()) + " bytes)";
 }
 
 void torture(const Torture& t) {
@@ -95,11 +96,11 @@ void torture(const Torture& t) {
   const auto save_time = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start) / 10;
   std::uniform_int_distribution<long> moment(0, 4 * std::max<long>(save_time.count(), 50));
 
-  int on_file = 1;          // the content the file holds
-  int unsaved_run = 0;      // children in a row that reported no finished save
-  int after_a_save = 0;     // kills that came after at least one finished save
-  int mid_save = 0;         // kills that left their own temporary file
-  int changes = 0;          // kills after which the content had changed
+  int on_file = 1;       // the content the file holds
+  int unsaved_run = 0;   // children in a row that reported no finished save
+  int after_a_save = 0;  // kills that came after at least one finished save
+  int mid_save = 0;      // kills that left their own temporary file
+  int changes = 0;       // kills after which the content had changed
   std::size_t most_temporaries = 0;
   for (int kill = 0; kill < KILLS; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill + 1));
@@ -139,7 +140,8 @@ void torture(const Torture& t) {
     most_temporaries = std::max(most_temporaries, left.size());
     EXPECT_LE(left.size(), static_cast<std::size_t>(unsaved_run + 1));
     const std::string own = "." + t.file.filename().string() + "." + std::to_string(saver.pid()) + ".";
-    mid_save += std::any_of(left.begin(), left.end(), [&](const std::string& n) { return n.starts_with(own); });
+    mid_save +=
+        std::any_of(left.begin(), left.end(), [&](const std::string& n) { return n.starts_with(own); });
   }
 
   // The next save clears what the last kills left.
@@ -150,10 +152,11 @@ void torture(const Torture& t) {
   // Without kills inside saves and after them the test would prove nothing.
   EXPECT_GT(mid_save, 0);
   EXPECT_GT(changes, 0);
-  std::printf("%s: %d kills (one save takes about %lld us): %d after a finished save, %d inside a save, "
-              "%d changed the content; at most %zu temporary files at once\n",
-              t.file.filename().c_str(), KILLS, static_cast<long long>(save_time.count()), after_a_save,
-              mid_save, changes, most_temporaries);
+  std::printf(
+      "%s: %d kills (one save takes about %lld us): %d after a finished save, %d inside a save, "
+      "%d changed the content; at most %zu temporary files at once\n",
+      t.file.filename().c_str(), KILLS, static_cast<long long>(save_time.count()), after_a_save, mid_save,
+      changes, most_temporaries);
 }
 
 TEST(TornFileTest, SettingsFileIsOldOrNewAfterEveryKill) {
