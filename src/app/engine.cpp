@@ -45,12 +45,18 @@ void set_state(tk::Interp& tk, const std::string& entry, std::string_view state)
 }
 
 // focus_main_window(): a commit's move of the focus to `root`, made only
-// while the focus is nowhere or in the main window. A box that opens from a
-// mouse press (Shoe Complete) takes the focus and so commits the entry; taking
-// the focus from the open box would send the keys typed at it to the main
-// window's shortcuts, which count into the finished shoe.
-void focus_main_window(tk::Interp& tk, const std::string& root) {
+// while the focus is nowhere, in the main window or in the committed entry.
+// Two places keep it:
+// - `other_entry`, the other entry of the settings row, while it takes input:
+//   the user has just clicked or tabbed into it, and the digits typed for it
+//   would otherwise reach the main window's shortcuts and count as cards.
+// - Another toplevel. A box that opens from a mouse press (Shoe Complete)
+//   takes the focus and so commits the entry; taking the focus from the open
+//   box would send the keys typed at it to the shortcuts, which count into the
+//   finished shoe.
+void focus_main_window(tk::Interp& tk, const std::string& root, const std::string& other_entry) {
   const std::string focus = tk.focus();
+  if (focus == other_entry && tk.call({other_entry, "cget", "-state"}) != "disabled") return;
   if (!focus.empty() && tk.call({"winfo", "toplevel", focus}) != root) return;
   tk.call({"focus", root});
 }
@@ -97,13 +103,13 @@ void BlackjackApp::_commit_decks() {
   // Only a shoe without entries takes the new starting count: a commit in
   // mid-shoe (the player switching windows) would otherwise lose the count.
   if (_all_actions.empty()) _update_starting_count();
-  focus_main_window(tk, root);
+  focus_main_window(tk, root, _entry_unit);
 }
 
 void BlackjackApp::_commit_unit() {
   _settings->set("unit_size", _unit_var->get());
   _settings->save();
-  focus_main_window(tk, root);
+  focus_main_window(tk, root, _entry_decks);
 }
 
 void BlackjackApp::_card_key(int idx) {
@@ -120,6 +126,11 @@ void BlackjackApp::_ctrl_key(const std::string& key) {
 
 void BlackjackApp::_card_clicked(int idx) {
   if (!_strategy) return;
+  // The first entry of a shoe counts from the Decks text as it stands, typed
+  // or committed, as the cards readout, the bet and the true count do: a text
+  // typed after the shoe started and not yet committed must not leave the
+  // count on the old deck count for the whole shoe.
+  if (_all_actions.empty()) _update_starting_count();
   _running_count += _strategy->values.at(card_slot(idx));
   _insurance_count += idx == 9 ? -2 : 1;
   _add_action(CARD_LABELS.at(card_slot(idx)));
@@ -128,6 +139,7 @@ void BlackjackApp::_card_clicked(int idx) {
 }
 
 void BlackjackApp::_btn_plus() {
+  if (_all_actions.empty()) _update_starting_count();  // as for a card
   _running_count += 1;
   _add_action("+");
   _update_all_fields();
@@ -135,6 +147,7 @@ void BlackjackApp::_btn_plus() {
 }
 
 void BlackjackApp::_btn_minus() {
+  if (_all_actions.empty()) _update_starting_count();  // as for a card
   _running_count -= 1;
   _add_action("-");
   _update_all_fields();
@@ -280,6 +293,12 @@ void BlackjackApp::_fail_load(const std::string& name) {
 void BlackjackApp::_lock_inputs() {
   set_state(tk, _entry_decks, "disabled");
   set_state(tk, _entry_unit, "disabled");
+  // A disabled entry takes no text, and the shortcuts ignore every key while
+  // an entry holds the focus: left there, the focus would make the keyboard
+  // dead until Return or Tab. The move commits the entry as any loss of
+  // focus does.
+  const std::string focus = tk.focus();
+  if (focus == _entry_decks || focus == _entry_unit) tk.call({"focus", root});
 }
 
 void BlackjackApp::_unlock_inputs() {

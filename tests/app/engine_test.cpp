@@ -84,6 +84,44 @@ class EngineTest : public quorvel::testing::AppTest {
     tk().call({"focus", "-force", path});
     update();
   }
+
+  // click(): mouse button 1 pressed and released on `path`, then the events
+  // that follow (a focus change and its commit).
+  void click(const std::string& path) {
+    tk().call({"event", "generate", path, "<ButtonPress-1>", "-x", 20, "-y", 10});
+    tk().call({"event", "generate", path, "<ButtonRelease-1>", "-x", 20, "-y", 10});
+    update();
+  }
+
+  // click_into(): a click into an entry, then End, so what is typed next
+  // goes after its text (when the click gave it the focus).
+  void click_into(const std::string& entry) {
+    click(entry);
+    type({"End"});
+  }
+
+  // type(): each key (a keysym: "2", "period", "BackSpace", "Return") sent
+  // where the X server sends a key: to the window with the keyboard focus.
+  void type(std::initializer_list<std::string_view> keysyms) {
+    for (std::string_view keysym : keysyms) {
+      const std::string focus = tk().focus();
+      if (focus.empty()) {
+        ADD_FAILURE() << "no window of the app has the keyboard focus";
+        return;
+      }
+      tk().call({"event", "generate", focus, "<KeyPress-" + std::string(keysym) + ">"});
+      tk().call({"event", "generate", focus, "<KeyRelease-" + std::string(keysym) + ">"});
+      update();
+    }
+  }
+
+  // retype(): the focused entry's text, as long as `old_text`, erased with
+  // BackSpace and the digits of `digits` typed in its place.
+  void retype(std::string_view old_text, std::string_view digits) {
+    type({"End"});
+    for (std::size_t i = 0; i < old_text.size(); ++i) type({"BackSpace"});
+    for (char d : digits) type({std::string_view(&d, 1)});
+  }
 };
 
 TEST_F(EngineTest, RedSevenShoeCountsAndUndoesInStep) {
@@ -495,8 +533,135 @@ TEST_F(EngineTest, DigitKeysInAnEnabledEntryTypeAndCountNothing) {
   EXPECT_EQ(a._running_count, -16);
 }
 
-// The mouse counts a card while the Decks entry holds the focus; the commit
-// that Return then brings must not lose the count of the shoe under way.
+// Clicking from one entry into the other: the first entry's commit leaves
+// the focus where the click put it, so the digits typed next go into the
+// entry the user chose, and none of them counts as a card.
+TEST_F(EngineTest, ClickFromEntryToEntryKeepsTheFocusForTheDigits) {
+  BlackjackApp& a = app();
+  for (const std::string from : {"decks", "unit"}) {
+    SCOPED_TRACE("from " + from);
+    a._decks_var->set("8");
+    a._unit_var->set("10");
+    a._reset();
+    const std::string entry = from == "decks" ? a._entry_decks : a._entry_unit;
+    const std::string other = from == "decks" ? a._entry_unit : a._entry_decks;
+    tk::StringVar& other_var = from == "decks" ? *a._unit_var : *a._decks_var;
+    focus_on(".");
+    click_into(entry);
+    ASSERT_EQ(tk().focus(), entry);
+
+    SettingsWrites writes(settings_dir());
+    click_into(other);
+    EXPECT_EQ(tk().focus(), other);
+    EXPECT_EQ(writes.count(), 1) << "the entry left was not committed once";
+    retype(other_var.get(), "25");
+    EXPECT_EQ(other_var.get(), "25");
+    EXPECT_EQ(a._all_actions, "");
+    EXPECT_EQ(a._sv_cards->get(), "—");
+    EXPECT_EQ(a._running_count, -16);
+
+    // Return commits what was typed, and only then the focus goes home.
+    type({"Return"});
+    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_EQ(stored(from == "decks" ? "unit_size" : "decks"), storage::Json("25"));
+    EXPECT_EQ(a._running_count, from == "decks" ? -16 : -50);
+    EXPECT_EQ(a._all_actions, "");
+  }
+}
+
+// A mouse press on a key while an entry holds the focus locks the entries and
+// takes the focus out of them: the next digit counts, once.
+TEST_F(EngineTest, MousePressFromAnEntryLeavesTheShortcutsWorking) {
+  BlackjackApp& a = app();
+  for (const std::string which : {"decks", "unit"}) {
+    SCOPED_TRACE(which);
+    a._reset();
+    const std::string entry = which == "decks" ? a._entry_decks : a._entry_unit;
+    focus_on(".");
+    click_into(entry);
+    ASSERT_EQ(tk().focus(), entry);
+    SettingsWrites writes(settings_dir());
+
+    click(a._card_buttons.at(4)->path());
+    EXPECT_EQ(a._running_count, -15);
+    EXPECT_EQ(state(a._entry_decks), "disabled");
+    EXPECT_EQ(state(a._entry_unit), "disabled");
+    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_EQ(writes.count(), 1) << "the entry's loss of focus commits it";
+
+    type({"6"});
+    EXPECT_EQ(a._all_actions, "  5  6");
+    EXPECT_EQ(a._running_count, -14);
+    EXPECT_EQ(a._sv_cards->get(), "2 of 416");
+    type({"Escape"});
+    EXPECT_EQ(a._all_actions, "  5");
+  }
+}
+
+// The first entry of a shoe counts from the Decks text typed a moment before,
+// not yet committed: CARDS, the bet and the running count all use one deck.
+TEST_F(EngineTest, FirstEntryTakesTheDecksTextAsItStands) {
+  struct Case {
+    std::string key;  // the key pressed with the mouse: a card label or a control name
+    double count;     // the running count after it, from one deck's -2
+    long long insurance;
+    std::string shown;  // the count display
+  };
+  const std::vector<Case> cases{
+      {"5", -1, 1, "-1"}, {"10", -3, -2, "-3"}, {"+1", -1, 0, "-1"}, {"-1", -3, 0, "-3"}};
+  BlackjackApp& a = app();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    a._decks_var->set("8");
+    a._reset();
+    focus_on(".");
+    click_into(a._entry_decks);
+    retype("8", "1");
+    ASSERT_EQ(a._decks_var->get(), "1");
+    ASSERT_EQ(a._running_count, -16) << "typing alone must not move the count";
+
+    const auto label = LABEL_TO_IDX(c.key);
+    const RoundedButton& key = label ? *a._card_buttons.at(*label) : *a._ctrl_buttons.at(c.key);
+    tk().call({"event", "generate", key.path(), "<ButtonPress-1>", "-x", 20, "-y", 10});
+    EXPECT_EQ(a._running_count, c.count);
+    EXPECT_EQ(a._insurance_count, c.insurance);
+    EXPECT_EQ(cget(a._lbl_count, "-text"), c.shown);
+    EXPECT_EQ(a._sv_cards->get(), "1 of 52");
+    tk().call({"event", "generate", key.path(), "<ButtonRelease-1>", "-x", 20, "-y", 10});
+    update();
+    EXPECT_EQ(stored("decks"), storage::Json("1")) << "the focus-out commit did not run";
+    EXPECT_EQ(a._running_count, c.count);
+
+    type({"Return"});  // at the main window, where the focus went
+    EXPECT_EQ(a._running_count, c.count);
+    EXPECT_EQ(a._sv_cards->get(), "1 of 52");
+  }
+}
+
+// Undo back to an empty shoe, then a first entry: it counts from the starting
+// count again, so what the undos left over from inexact values is gone.
+TEST_F(EngineTest, FirstEntryAfterUndoingEverythingStartsFromTheStartingCount) {
+  BlackjackApp& a = app();
+  use_strategy("B1", {0.1, 0.2, 0, 0, 0, 0, 0, 0, 0, 0});
+  a._reset();
+  a._card_clicked(0);
+  a._card_clicked(1);
+  a._btn_undo();
+  a._btn_undo();
+  ASSERT_EQ(a._all_actions, "");
+  ASSERT_NE(a._running_count, 0) << "0.1 + 0.2 - 0.2 - 0.1 no longer leaves a remainder";
+
+  a._card_clicked(0);
+  EXPECT_EQ(a._running_count, 0.1);
+  a._btn_undo();
+  a._btn_plus();
+  EXPECT_EQ(a._running_count, 1);
+}
+
+// The focus can still come to rest in a locked entry by way of Tk itself
+// (focus -force, as a window manager restoring it would): the shortcuts then
+// count nothing, and the commit that Return brings must not lose the count
+// of the shoe under way.
 TEST_F(EngineTest, CommitInMidShoeKeepsTheCount) {
   BlackjackApp& a = app();
   focus_on(a._entry_decks);
@@ -507,9 +672,10 @@ TEST_F(EngineTest, CommitInMidShoeKeepsTheCount) {
   EXPECT_EQ(a._running_count, -15);
   EXPECT_EQ(a._all_actions, "  5");
   EXPECT_EQ(state(a._entry_decks), "disabled");
-  EXPECT_EQ(tk().focus(), a._entry_decks);
 
-  // The disabled entry keeps the focus: shortcuts count and undo nothing.
+  focus_on(a._entry_decks);
+  ASSERT_EQ(tk().focus(), a._entry_decks);
+  // A disabled entry holding the focus: shortcuts count and undo nothing.
   for (const std::string key : {"<KeyPress-6>", "<KeyPress-0>", "<Escape>", "<Up>"}) {
     tk().call({"event", "generate", a._entry_decks, key});
   }
@@ -584,15 +750,17 @@ TEST_F(EngineTest, CommitsAlwaysRewriteTheSettings) {
 // focus: the Shoe Complete box takes the focus, which commits the entry. The
 // recorder shows no real box, so a toplevel stands in for it: it takes the
 // focus as the box does, and a digit typed at it must reach only the box.
+// The first entry of the shoe took the focus out of the entries; it is put
+// back into the locked entry (as Tk lets focus -force do) for the last card.
 TEST_F(EngineTest, ShoeCompleteBoxKeepsTheFocusThroughTheEntryCommit) {
   for (const std::string which : {"decks", "unit"}) {
     SCOPED_TRACE(which);
     BlackjackApp& a = app();
     new_shoe("1");
     const std::string entry = which == "decks" ? a._entry_decks : a._entry_unit;
-    focus_on(entry);
     for (int i = 0; i < 51; ++i) a._card_clicked(i % 9);
     ASSERT_EQ(a._sv_cards->get(), "51 of 52");
+    focus_on(entry);
     ASSERT_EQ(tk().focus(), entry);
 
     const std::size_t before = boxes().size();
@@ -635,33 +803,43 @@ TEST_F(EngineTest, ShoeCompleteBoxKeepsTheFocusThroughTheEntryCommit) {
   }
 }
 
-// Without a box the commit still takes the focus to the main window, from
-// Return or when the focus leaves for the main window or the other entry.
-TEST_F(EngineTest, CommitWithoutABoxStillFocusesTheMainWindow) {
+// Without a box a commit takes the focus to the main window, from Return or
+// when the focus leaves for the main window; when it leaves for the other
+// entry, that entry keeps it, unless it is locked.
+TEST_F(EngineTest, CommitWithoutABoxFocusesTheMainWindowOrTheOtherEntry) {
   struct Case {
     std::string label;
     std::string from;  // "decks" or "unit"
-    std::string how;   // "return", "root" or "other entry"
+    std::string how;   // "return", "root", "other entry" or "tab"
+    bool locked;       // both entries disabled, the focus forced into them
+    bool ends_in_other;  // the focus ends in the other entry, not on "."
     int commits;
   };
-  const std::vector<Case> cases{{"Return in Decks", "decks", "return", 2},
-                                {"Return in Unit", "unit", "return", 2},
-                                {"Decks to the main window", "decks", "root", 1},
-                                {"Unit to the main window", "unit", "root", 1},
-                                {"Decks to Unit", "decks", "other entry", 2},
-                                {"Unit to Decks", "unit", "other entry", 2}};
+  const std::vector<Case> cases{
+      {"Return in Decks", "decks", "return", false, false, 2},
+      {"Return in Unit", "unit", "return", false, false, 2},
+      {"Decks to the main window", "decks", "root", false, false, 1},
+      {"Unit to the main window", "unit", "root", false, false, 1},
+      {"Decks to Unit", "decks", "other entry", false, true, 1},
+      {"Unit to Decks", "unit", "other entry", false, true, 1},
+      {"Tab from Decks", "decks", "tab", false, true, 1},
+      {"Decks to a locked Unit", "decks", "other entry", true, false, 2},
+      {"Unit to a locked Decks", "unit", "other entry", true, false, 2}};
   BlackjackApp& a = app();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.locked) a._lock_inputs();
+    else a._unlock_inputs();
     const std::string entry = c.from == "decks" ? a._entry_decks : a._entry_unit;
     const std::string other = c.from == "decks" ? a._entry_unit : a._entry_decks;
     focus_on(entry);
     ASSERT_EQ(tk().focus(), entry);
     SettingsWrites writes(settings_dir());
-    if (c.how == "return") tk().call({"event", "generate", entry, "<Return>"});
+    if (c.how == "return") type({"Return"});
+    else if (c.how == "tab") type({"Tab"});
     else tk().call({"focus", "-force", c.how == "root" ? std::string(".") : other});
     update();
-    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_EQ(tk().focus(), c.ends_in_other ? other : ".");
     EXPECT_EQ(writes.count(), c.commits);
   }
 }
