@@ -99,6 +99,12 @@ class BlackjackApp {
   // the fallback "Red Seven". Nothing of the window changes before the box.
   void _fail_load(const std::string& name);
 
+  // _save_settings(): saves the settings. A failed save is reported and the
+  // caller goes on: one line on standard error each time, and the "Settings
+  // Not Saved" box for the first failure since the start or since the last
+  // save that succeeded. The settings in memory keep every value.
+  void _save_settings();
+
   // _shoe_total_text(): the shoe size as the cards readout writes it, all its
   // digits, or "∞" when decks x 52 leaves the doubles (the shoe never ends).
   [[nodiscard]] static std::string _shoe_total_text(double decks);
@@ -121,6 +127,7 @@ class BlackjackApp {
   std::vector<std::string> _root_sequences;  // the sequences _bind bound on root
   unsigned long long _action_labels_made = 0;        // names the LAST 10 labels uniquely
   bool _strip_font_default_set = false;  // the option database gives the strip's labels their font
+  bool _save_failed = false;  // the last save failed (and its box was shown)
 };
 
 }  // namespace quorvel::app

@@ -5,13 +5,16 @@
 
 #include <charconv>
 #include <cstddef>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/look.h"
 #include "app/readout_math.h"
+#include "storage/settings_manager.h"
 
 namespace quorvel::app {
 namespace {
@@ -61,6 +64,15 @@ void focus_main_window(tk::Interp& tk, const std::string& root, const std::strin
   tk.call({"focus", root});
 }
 
+// one_line(): `text` with its line breaks as blanks, for a report on standard
+// error (a path may hold any character but the NUL).
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 // split_actions(): the history's entries without their padding, oldest first.
 std::vector<std::string_view> split_actions(std::string_view all) {
   std::vector<std::string_view> actions;
@@ -99,7 +111,7 @@ long long BlackjackApp::_cards_counted() {
 
 void BlackjackApp::_commit_decks() {
   _settings->set("decks", _decks_var->get());
-  _settings->save();
+  _save_settings();
   // Only a shoe without entries takes the new starting count: a commit in
   // mid-shoe (the player switching windows) would otherwise lose the count.
   if (_all_actions.empty()) _update_starting_count();
@@ -108,7 +120,7 @@ void BlackjackApp::_commit_decks() {
 
 void BlackjackApp::_commit_unit() {
   _settings->set("unit_size", _unit_var->get());
-  _settings->save();
+  _save_settings();
   focus_main_window(tk, root, _entry_decks);
 }
 
@@ -273,7 +285,7 @@ void BlackjackApp::_load_strategy(const std::string& name) {
   _strategy_name = name;
   _sv_strategy->set(name + " (" + _strategy->cc_type + ")");
   _settings->set("current_strategy", name);
-  _settings->save();
+  _save_settings();
   for (const auto& [item_name, checked] : _strategy_vars) checked->set(item_name == name);
   _reset();
 }
@@ -288,6 +300,28 @@ void BlackjackApp::_fail_load(const std::string& name) {
   // broken build from recursing forever.
   if (name == kFallbackStrategy) throw std::logic_error("the built-in strategy Red Seven does not load");
   _load_strategy(std::string(kFallbackStrategy));
+}
+
+void BlackjackApp::_save_settings() {
+  try {
+    _settings->save();
+    _save_failed = false;
+  } catch (const std::system_error& e) {
+    const std::string reason = e.code().message();
+    std::cerr << "quorvel: settings not saved: " << one_line(storage::SETTINGS_FILE().string())
+              << ": " << reason << std::endl;
+    // One box for a run of failures: a Return in an entry commits twice, and
+    // the box itself takes the focus from the entry, which commits again.
+    if (_save_failed) return;
+    _save_failed = true;
+    tk.message_box({.icon = "error",
+                    .type = "ok",
+                    .title = "Settings Not Saved",
+                    .message = "The settings could not be saved to settings.json: " + reason +
+                               ".\n\n" + std::string(APP_NAME) +
+                               " goes on with the settings kept until it closes.",
+                    .parent = root});
+  }
 }
 
 void BlackjackApp::_lock_inputs() {

@@ -20,6 +20,8 @@
 #include "app/look.h"
 #include "app_fixture.h"
 #include "storage/json.h"
+#include "support/stderr_capture.h"
+#include "support/temp_home.h"
 
 namespace quorvel::app {
 namespace {
@@ -83,6 +85,36 @@ class EngineTest : public quorvel::testing::AppTest {
     update();
     tk().call({"focus", "-force", path});
     update();
+  }
+
+  // block_saves(): a folder in the place of settings.json, so that every
+  // save fails (a rename cannot replace a folder, not even for root);
+  // unblock_saves() clears the way again.
+  void block_saves() {
+    fs::remove(settings_file());
+    fs::create_directory(settings_file());
+  }
+  void unblock_saves() { fs::remove(settings_file()); }
+
+  // expect_unsaved_box(): `box` is the report of a save that failed for
+  // settings.json being a folder.
+  static void expect_unsaved_box(const Box& box) {
+    EXPECT_EQ(box.title, "Settings Not Saved");
+    EXPECT_EQ(box.icon, "error");
+    EXPECT_EQ(box.type, "ok");
+    EXPECT_EQ(box.parent, ".");
+    EXPECT_EQ(box.message,
+              "The settings could not be saved to settings.json: Is a directory.\n\n"
+              "Quorvel goes on with the settings kept until it closes.");
+  }
+
+  // unsaved_lines(): `n` reports of a failed save on standard error.
+  [[nodiscard]] std::string unsaved_lines(int n) const {
+    std::string lines;
+    for (int i = 0; i < n; ++i) {
+      lines += "quorvel: settings not saved: " + settings_file().string() + ": Is a directory\n";
+    }
+    return lines;
   }
 
   // click(): mouse button 1 pressed and released on `path`, then the events
@@ -855,6 +887,127 @@ TEST_F(EngineTest, CommitMovesTheFocusToTheMainWindow) {
     update();
     EXPECT_EQ(tk().focus(), ".");
     EXPECT_EQ(writes.count(), 2);  // the move is the entry's FocusOut: a second commit
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::app
+
+namespace quorvel::app {
+namespace {
+
+// A strategy load whose save fails still takes its whole effect: the new
+// strategy's heading goes with its own new shoe, never with the old count.
+TEST_F(EngineTest, LoadWithSavesFailingStillStartsTheNewShoe) {
+  write_strategies("Hi-Lo,B1,-1,1,1,1,1,1,0,0,0,-1\n");
+  BlackjackApp& a = start(R"({"decks": "8", "unit_size": "10", "note": "kept"})");
+  a._strategy_vars["Red Seven"] = std::make_unique<tk::BoolVar>(tk(), true);
+  a._strategy_vars["Hi-Lo"] = std::make_unique<tk::BoolVar>(tk(), false);
+  a._card_clicked(4);
+  a._card_clicked(4);
+  ASSERT_EQ(a._running_count, -14);
+  block_saves();
+
+  for (int load = 1; load <= 2; ++load) {
+    SCOPED_TRACE("failing load " + std::to_string(load));
+    quorvel::testing::StderrCapture err;
+    a._load_strategy("Hi-Lo");
+    EXPECT_EQ(a._sv_strategy->get(), "Hi-Lo (B1)");
+    EXPECT_EQ(a._strategy_name, "Hi-Lo");
+    ASSERT_TRUE(a._strategy.has_value());
+    EXPECT_EQ(a._strategy->cc_type, "B1");
+    EXPECT_EQ(a._running_count, 0);
+    EXPECT_EQ(a._insurance_count, 0);
+    EXPECT_EQ(cget(a._lbl_count, "-text"), "0");
+    EXPECT_EQ(a._all_actions, "");
+    EXPECT_EQ(a._sv_cards->get(), "—");
+    EXPECT_TRUE(strip().empty());
+    EXPECT_EQ(state(a._entry_decks), "normal");
+    EXPECT_EQ(state(a._entry_unit), "normal");
+    EXPECT_TRUE(a._strategy_vars.at("Hi-Lo")->get());
+    EXPECT_FALSE(a._strategy_vars.at("Red Seven")->get());
+    EXPECT_EQ(a._settings->get("current_strategy"), storage::Json("Hi-Lo"));
+    EXPECT_EQ(err.text(), unsaved_lines(1));
+    ASSERT_EQ(boxes().size(), 1u) << "a failure in a row showed a box again";
+    expect_unsaved_box(boxes()[0]);
+
+    a._card_clicked(1);  // Hi-Lo's +1, on Hi-Lo's own count
+    EXPECT_EQ(a._running_count, 1);
+  }
+
+  // A commit that fails in the same run shows no box either.
+  a._unit_var->set("25");
+  a._commit_unit();
+  EXPECT_EQ(boxes().size(), 1u);
+
+  // The way clear again: the next save writes every setting kept meanwhile,
+  // exactly as a save that never failed would.
+  unblock_saves();
+  a._commit_decks();
+  EXPECT_EQ(quorvel::testing::read_bytes(settings_file()),
+            "{\n  \"decks\": \"8\",\n  \"unit_size\": \"25\",\n  \"note\": \"kept\",\n"
+            "  \"current_strategy\": \"Hi-Lo\"\n}");
+  EXPECT_EQ(boxes().size(), 1u);
+
+  // A failure after that success is the first of a new run: one more box.
+  block_saves();
+  a._commit_unit();
+  a._commit_unit();
+  ASSERT_EQ(boxes().size(), 2u);
+  expect_unsaved_box(boxes()[1]);
+}
+
+// Return in the Decks entry while saves fail: the commit still stores the
+// text in memory, sets the starting count of the empty shoe and takes the
+// focus home, and its two commits (Return, then the loss of focus) show one
+// box. With a box that takes the focus as a real one does, the entry's loss
+// of focus commits a third time while the box is open; the box keeps the
+// focus, and gives it back to the entry when it closes.
+TEST_F(EngineTest, ReturnInDecksWithSavesFailingCommitsWholeWithOneBox) {
+  for (const bool box_takes_focus : {false, true}) {
+    SCOPED_TRACE(box_takes_focus ? "a box that takes the focus" : "the plain recorder");
+    BlackjackApp& a = app();
+    unblock_saves();
+    new_shoe("8");
+    a._commit_decks();  // a save that succeeds ends any run of failures
+    block_saves();
+    focus_on(".");
+    click_into(a._entry_decks);
+    retype("8", "6");
+    const std::size_t before = boxes().size();
+    std::string focus_in_box;
+    if (box_takes_focus) {
+      on_box = [&](const Box&) {
+        tk().call({"toplevel", ".box"});
+        tk().call({"button", ".box.ok", "-text", "OK"});
+        tk().call({"pack", ".box.ok"});
+        update();
+        tk().call({"focus", "-force", ".box.ok"});
+        update();  // the entry's FocusOut: a commit while the box is open
+        focus_in_box = tk().focus();
+        tk().call({"destroy", ".box"});
+        tk().call({"focus", "-force", a._entry_decks});
+      };
+    }
+
+    quorvel::testing::StderrCapture err;
+    type({"Return"});
+    update();
+    on_box = nullptr;
+
+    EXPECT_EQ(boxes().size(), before + 1);
+    if (boxes().size() == before + 1) {
+      expect_unsaved_box(boxes().back());
+    }
+    if (box_takes_focus) {
+      EXPECT_EQ(focus_in_box, ".box.ok");
+    }
+    EXPECT_EQ(err.text(), unsaved_lines(box_takes_focus ? 3 : 2));
+    EXPECT_EQ(a._settings->get("decks"), storage::Json("6"));
+    EXPECT_EQ(a._running_count, -12);
+    EXPECT_EQ(cget(a._lbl_count, "-text"), "-12");
+    EXPECT_EQ(tk().focus(), ".");
+    EXPECT_TRUE(fs::is_directory(settings_file()));
   }
 }
 

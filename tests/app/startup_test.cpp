@@ -1,11 +1,15 @@
 // Start-up of the counting window: the main window's frame and icon, the files
-// of a first start, the start-up strategy, and the program's exit on every
-// start-up failure.
+// of a first start, the start-up strategy, the program's exit on every
+// start-up failure, and the start that goes on when the settings cannot be
+// saved.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -31,6 +35,7 @@ namespace fs = std::filesystem;
 using testing::RunResult;
 using testing::TempDir;
 using testing::run_program;
+using testing::run_program_until;
 using testing::write_bytes;
 
 class StartupTest : public testing::AppTest {};
@@ -150,6 +155,23 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheLoopAndWritesNothing) {
 
   EXPECT_EQ(storage::read_file(settings_file()), before);
   EXPECT_EQ(fs::last_write_time(settings_file()), written);
+}
+
+// Settings that cannot be written never refuse the start: the window is
+// built, reports the failed save once and counts.
+TEST_F(StartupTest, SettingsThatCannotBeSavedDoNotStopTheStart) {
+  fs::create_directories(settings_file());  // a folder where the file belongs
+  BlackjackApp& a = start();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "Settings Not Saved");
+  EXPECT_EQ(boxes()[0].parent, ".");
+  EXPECT_EQ(a._sv_strategy->get(), "Red Seven (U1)");
+  EXPECT_EQ(a._settings->get("current_strategy"), storage::Json("Red Seven"));
+  EXPECT_EQ(a._running_count, -16);
+  a._card_clicked(4);
+  EXPECT_EQ(a._running_count, -15);
+  EXPECT_EQ(a._sv_cards->get(), "1 of 416");
+  EXPECT_TRUE(fs::is_directory(settings_file()));
 }
 
 // --- The start-up strategy ------------------------------------------------
@@ -325,6 +347,138 @@ TEST_F(StartupAsNobody, ReadOnlyHomeFolderEndsTheStart) {
       {dir.path()});
   EXPECT_EQ(status, 0);
 }
+
+// --- Settings that cannot be saved, run as a program ---------------------------
+//
+// Two programs run. The real one shows a real box, which waits for an answer:
+// the test sees its windows on the X server (x11-utils' xwininfo) and then
+// stops it. The start driver (tests/app/driver) starts exactly as the program
+// does, but with tk_messageBox recorded, so it goes on to press a card and
+// report what it saw.
+
+// viewable_windows(): how many toplevels titled `title` are on the screen.
+int viewable_windows(const std::string& title) {
+  const RunResult tree = run_program("/usr/bin/xwininfo", {"-root", "-tree"}, {});
+  int count = 0;
+  std::istringstream lines(tree.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" \"" + title + "\": ") == std::string::npos) continue;
+    std::istringstream words(line);
+    std::string id;
+    words >> id;
+    const RunResult info = run_program("/usr/bin/xwininfo", {"-id", id}, {});
+    if (info.out.find("Map State: IsViewable") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+struct UnsavedCase {
+  const char* label;
+  // prepare(): lays out the settings folder in `home` (as the user the
+  // program runs as).
+  void (*prepare)(const fs::path& home);
+  const char* reason;   // the system's reason for the failed save
+  const char* decks;    // the Decks text the start reads from the settings
+  const char* counts;   // the count display before and after the card press
+  const char* cards;    // the cards readout after it
+  bool as_nobody;       // read-only means nothing to root
+};
+
+const UnsavedCase kUnsaved[] = {
+    {"SettingsFileIsAFolder",
+     [](const fs::path& home) { fs::create_directories(home / ".quorvel" / "settings.json"); },
+     "Is a directory", "8", "-16 -15", "1 of 416", false},
+    {"SettingsFileIsReadOnly",
+     [](const fs::path& home) {
+       write_bytes(home / ".quorvel" / "settings.json", "{\"decks\": \"6\"}");
+       fs::permissions(home / ".quorvel" / "settings.json", fs::perms::owner_read);
+     },
+     "Permission denied", "6", "-12 -11", "1 of 312", true},
+};
+
+class StartupUnsaved : public testing::GuiTest, public ::testing::WithParamInterface<UnsavedCase> {
+ protected:
+  // in_place(): runs `check` on a fresh home, as nobody when the case asks.
+  void in_place(const std::function<void(const fs::path& home)>& check) {
+    const UnsavedCase& c = GetParam();
+    TempDir dir("quorvel-unsaved-");
+    const fs::path home = plain_home(dir.path());
+    if (!c.as_nobody) {
+      c.prepare(home);
+      check(home);
+      return;
+    }
+    const int status = testing::run_as_nobody(
+        [&] {
+          c.prepare(home);
+          check(home);
+          return true;
+        },
+        {dir.path()});
+    EXPECT_EQ(status, 0);
+  }
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* os) { *os << c.label; }
+
+// settings_state(): what stands at settings.json: a file's bytes, or "folder".
+std::string settings_state(const fs::path& home) {
+  const fs::path file = home / ".quorvel" / "settings.json";
+  return fs::is_directory(file) ? "folder" : testing::read_bytes(file);
+}
+
+std::string unsaved_line(const fs::path& home, const std::string& reason) {
+  return "quorvel: settings not saved: " + (home / ".quorvel" / "settings.json").string() + ": " +
+         reason + "\n";
+}
+
+TEST_P(StartupUnsaved, TheProgramStartsAndShowsOneBox) {
+  if (!fs::exists("/usr/bin/xwininfo")) GTEST_SKIP() << "xwininfo (x11-utils) is not installed";
+  if (std::getenv("QUORVEL_SHARED_DISPLAY") != nullptr) {
+    // X tells no window's program: on a shared server another test's main
+    // window would count as this one's.
+    GTEST_SKIP() << "needs an X server of its own";
+  }
+  if (GetParam().as_nobody && !reachable_by_others(QUORVEL_BINARY)) {
+    GTEST_SKIP() << "the built program lies in a folder other users cannot search";
+  }
+  in_place([&](const fs::path& home) {
+    const std::string before = settings_state(home);
+    bool seen = false;
+    const RunResult r = run_program_until(QUORVEL_BINARY, {}, {{"HOME", home.string()}}, [&] {
+      seen = viewable_windows("Quorvel v3.1.8") == 1 && viewable_windows("Settings Not Saved") == 1;
+      return seen;
+    });
+    EXPECT_TRUE(seen) << "the main window and its box did not both open";
+    EXPECT_EQ(r.status, 128 + SIGTERM) << "the program ended on its own: " << r.err;
+    EXPECT_EQ(r.err, unsaved_line(home, GetParam().reason));
+    EXPECT_EQ(settings_state(home), before) << "a failed save changed what stands there";
+  });
+}
+
+TEST_P(StartupUnsaved, TheStartRecordsOneBoxAndCounts) {
+  const UnsavedCase& c = GetParam();
+  if (c.as_nobody && !reachable_by_others(QUORVEL_START_DRIVER)) {
+    GTEST_SKIP() << "the start driver lies in a folder other users cannot search";
+  }
+  in_place([&](const fs::path& home) {
+    const std::string before = settings_state(home);
+    const RunResult r = run_program(QUORVEL_START_DRIVER, {}, {{"HOME", home.string()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("mapped 1\n") + "heading Red Seven (U1)\n" + "count " + c.counts +
+                         "\n" + "cards " + c.cards + "\n" +
+                         "box Settings Not Saved|error|.|The settings could not be saved to "
+                         "settings.json: " + c.reason +
+                         ".\\n\\nQuorvel goes on with the settings kept until it closes.\n");
+    EXPECT_EQ(r.err, unsaved_line(home, c.reason));
+    EXPECT_EQ(settings_state(home), before);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupUnsaved, ::testing::ValuesIn(kUnsaved),
+                         [](const ::testing::TestParamInfo<UnsavedCase>& p) {
+                           return std::string(p.param.label);
+                         });
 
 }  // namespace
 }  // namespace quorvel::app

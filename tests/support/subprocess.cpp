@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -57,11 +58,9 @@ std::vector<std::string> changed_environment(
   return env;
 }
 
-}  // namespace
-
-RunResult run_program(const std::string& path, const std::vector<std::string>& args,
-                      const std::map<std::string, std::optional<std::string>>& env_changes,
-                      int timeout_seconds) {
+RunResult run(const std::string& path, const std::vector<std::string>& args,
+              const std::map<std::string, std::optional<std::string>>& env_changes,
+              const std::function<bool()>& done, int timeout_seconds) {
   std::vector<std::string> env = changed_environment(env_changes);
   std::vector<char*> envp;
   for (std::string& entry : env) {
@@ -99,6 +98,7 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   bool timed_out = false;
+  bool stopped = false;
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -106,8 +106,14 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
       timed_out = true;
       break;
     }
+    if (done && !stopped && done()) {
+      kill(pid, SIGTERM);
+      stopped = true;  // read on until the child has gone and closed its pipes
+    }
+    const int wait_ms = done && !stopped ? std::min<int>(50, static_cast<int>(left.count()))
+                                         : static_cast<int>(left.count());
     pollfd fds[2] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(left.count()));
+    const int ready = poll(fds, 2, wait_ms);
     if (ready < 0 && errno != EINTR) {
       break;
     }
@@ -140,6 +146,20 @@ RunResult run_program(const std::string& path, const std::vector<std::string>& a
     result.status = 128 + WTERMSIG(status);
   }
   return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& path, const std::vector<std::string>& args,
+                      const std::map<std::string, std::optional<std::string>>& env_changes,
+                      int timeout_seconds) {
+  return run(path, args, env_changes, {}, timeout_seconds);
+}
+
+RunResult run_program_until(const std::string& path, const std::vector<std::string>& args,
+                            const std::map<std::string, std::optional<std::string>>& env_changes,
+                            const std::function<bool()>& done, int timeout_seconds) {
+  return run(path, args, env_changes, done, timeout_seconds);
 }
 
 }  // namespace quorvel::testing

@@ -12,6 +12,7 @@
 // cannot be started.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,5 +29,14 @@ struct RunResult {
 RunResult run_program(const std::string& path, const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env_changes,
                       int timeout_seconds = 20);
+
+// run_program_until(): as run_program(), for a program that runs until it is
+// stopped: `done` is asked about every 50 ms while the child runs, and once it
+// answers true the child gets SIGTERM (status 128 + 15 unless it ended first).
+//
+//   RunResult r = run_program_until(QUORVEL_BINARY, {}, {}, [] { return window_open(); });
+RunResult run_program_until(const std::string& path, const std::vector<std::string>& args,
+                            const std::map<std::string, std::optional<std::string>>& env_changes,
+                            const std::function<bool()>& done, int timeout_seconds = 20);
 
 }  // namespace quorvel::testing
