@@ -2,9 +2,9 @@
 // and everything the main window shows, the settings store, the strategy
 // library and the counting state of the current shoe.
 //
-// The members keep the names of the design (leading underscores mark the
-// internals of the counting window); they are public so that tests can drive
-// and read the window exactly as its own handlers do.
+// A leading underscore marks the counting window's internals, which only its
+// own handlers use; they are public all the same, so that tests can drive and
+// read the window exactly as those handlers do.
 #pragma once
 
 #include <functional>

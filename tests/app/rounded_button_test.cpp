@@ -58,9 +58,10 @@ class RoundedButtonTest : public quorvel::testing::GuiTest {
     }
   };
 
-  // ItemSpec: one expected canvas item. `color` is the fill and outline of a
-  // shape item, the outline of a rim arc and the fill of the rim line.
-  struct ItemSpec {
+  // ExpectedItem: one canvas item as the key must draw it. `color` is the fill
+  // and outline of a shape item, the outline of a rim arc and the fill of the
+  // rim line.
+  struct ExpectedItem {
     std::string type;
     std::vector<double> coords;
     std::string color;
@@ -102,20 +103,20 @@ class RoundedButtonTest : public quorvel::testing::GuiTest {
     return std::stod(item.options.at(option));
   }
 
-  static void expect_item(const CanvasItem& item, const ItemSpec& spec) {
-    EXPECT_EQ(item.type, spec.type);
-    EXPECT_EQ(item.coords, spec.coords);
-    if (spec.type == "arc") {
-      EXPECT_EQ(number(item, "-start"), spec.start);
-      EXPECT_EQ(number(item, "-extent"), spec.extent);
-      EXPECT_EQ(item.options.at("-style"), spec.rim ? "arc" : "pieslice");
+  static void expect_item(const CanvasItem& item, const ExpectedItem& expected) {
+    EXPECT_EQ(item.type, expected.type);
+    EXPECT_EQ(item.coords, expected.coords);
+    if (expected.type == "arc") {
+      EXPECT_EQ(number(item, "-start"), expected.start);
+      EXPECT_EQ(number(item, "-extent"), expected.extent);
+      EXPECT_EQ(item.options.at("-style"), expected.rim ? "arc" : "pieslice");
     }
-    if (spec.rim) {
-      EXPECT_EQ(item.options.at(spec.type == "line" ? "-fill" : "-outline"), spec.color);
+    if (expected.rim) {
+      EXPECT_EQ(item.options.at(expected.type == "line" ? "-fill" : "-outline"), expected.color);
       EXPECT_EQ(number(item, "-width"), 2.0);
     } else {
-      EXPECT_EQ(item.options.at("-fill"), spec.color);
-      EXPECT_EQ(item.options.at("-outline"), spec.color);
+      EXPECT_EQ(item.options.at("-fill"), expected.color);
+      EXPECT_EQ(item.options.at("-outline"), expected.color);
     }
   }
 
@@ -133,7 +134,7 @@ TEST_F(RoundedButtonTest, DefaultKeyDrawsShadowFaceRimAndLabel) {
   const std::string s = "#08080a";
   const std::string f = BASE;
   const std::string hi = "#717173";
-  const std::vector<ItemSpec> raised = {
+  const std::vector<ExpectedItem> raised = {
       {"arc", {0, 3, 28, 31}, s, false, 90, 90},
       {"arc", {38, 3, 66, 31}, s, false, 0, 90},
       {"arc", {0, 29, 28, 57}, s, false, 180, 90},
@@ -170,7 +171,7 @@ TEST_F(RoundedButtonTest, DefaultKeyDrawsShadowFaceRimAndLabel) {
   ASSERT_EQ(pressed.size(), 16u);
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE("shadow item " + std::to_string(i));
-    ItemSpec lifted = raised[i];
+    ExpectedItem lifted = raised[i];
     for (std::size_t k = 1; k < lifted.coords.size(); k += 2) lifted.coords[k] -= 2;
     expect_item(pressed[i], lifted);
     EXPECT_LE(pressed[i].coords[3], 55);
@@ -183,7 +184,7 @@ TEST_F(RoundedButtonTest, RimAndLabelFollowTheKeyShape) {
     const char* name;
     int width, height, radius;
     std::size_t items;
-    std::vector<ItemSpec> rim;
+    std::vector<ExpectedItem> rim;
     std::vector<double> label;
   };
   const std::string hi = "#717173";

@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(QUORVEL_SHARED_DIR) / "testdata" / "json-test-suite";
+const fs::path kSuite =
+    fs::path(QUORVEL_SOURCE_DIR) / "tests" / "storage" / "data" / "json-test-suite";
 
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,7 +60,9 @@ std::map<std::string, Expectation> read_expectations() {
 }
 
 TEST(JsonTestSuite, EveryVerdictAndKindMatches) {
-  if (!fs::is_directory(kSuite / "test_parsing")) GTEST_SKIP() << "no test suite at " << kSuite;
+  // The files are part of the repository: without them this test would pass
+  // having read nothing.
+  ASSERT_TRUE(fs::is_directory(kSuite / "test_parsing")) << "no test suite at " << kSuite;
   const std::map<std::string, Expectation> expected = read_expectations();
   ASSERT_EQ(expected.size(), 318u);
 

@@ -181,8 +181,8 @@ std::vector<GuiTest::CanvasItem> GuiTest::canvas_items(const std::string& canvas
       item.coords.push_back(c.to_double());
     }
     // Each entry: name, database name, class, default, current value.
-    for (const tk::Obj& spec : tk().call_obj({canvas, "itemconfigure", id}).elements()) {
-      std::vector<tk::Obj> fields = spec.elements();
+    for (const tk::Obj& option : tk().call_obj({canvas, "itemconfigure", id}).elements()) {
+      std::vector<tk::Obj> fields = option.elements();
       if (fields.size() == 5) {
         item.options[fields[0].str()] = fields[4].str();
       }
