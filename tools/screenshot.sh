@@ -47,10 +47,12 @@ case "$build" in /*) ;; *) build="$top/$build" ;; esac
 out=${1:-$top/docs/main-window.png}
 case "$out" in /*) ;; *) out="$PWD/$out" ;; esac
 
-# xwd comes with x11-apps, xwininfo with x11-utils, convert with imagemagick.
-"$top/scripts/install-deps" x11-apps x11-utils imagemagick
+# xvfb-run comes with xvfb (and needs xauth), xwd with x11-apps, xwininfo
+# with x11-utils, convert with imagemagick.
+"$top/scripts/install-deps" xvfb xauth x11-apps x11-utils imagemagick
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # As ./run makes it: the program alone.
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 fi
 cmake --build "$build" --target quorvel -j "$(nproc)"
 
