@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tk/state.h"
+#include "tk/tcl_text.h"
 
 namespace quorvel::tk {
 
@@ -133,7 +134,7 @@ Command Interp::create_command_returning(std::function<std::string(const Args&)>
   }
   Tk_Window owner = nullptr;
   if (!owner_window.empty()) {
-    const std::string path(owner_window);
+    const std::string path = to_tcl_text(owner_window);
     Tk_Window main = Tk_MainWindow(interp_);  // null once "." is destroyed
     owner = main != nullptr ? Tk_NameToWindow(interp_, path.c_str(), main) : nullptr;
     if (owner == nullptr) {

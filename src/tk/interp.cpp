@@ -14,14 +14,15 @@ namespace quorvel::tk {
 namespace detail {
 
 std::string next_name(std::string_view kind) {
-  // Process-wide, so names never repeat even across interpreters.
+  // Process-wide, so names never repeat even across interpreters. ASCII, so
+  // the name is the same in Tcl's form and goes to the C API as it is.
   static std::atomic<unsigned long long> counter{0};
   return "::quorvel::" + std::string(kind) + std::to_string(++counter);
 }
 
 Error error_from(Tcl_Interp* interp) {
   // Copy both at once: the next Tcl call may overwrite them.
-  std::string message = Tcl_GetStringResult(interp);
+  std::string message = Obj::adopt(Tcl_GetObjResult(interp)).str();
   std::string info;
   Obj options = Obj::adopt(Tcl_GetReturnOptions(interp, TCL_ERROR));
   Obj key("-errorinfo");
@@ -96,10 +97,10 @@ Interp::Interp() {
     if (Tcl_Init(interp_) != TCL_OK) {
       throw Error("cannot start Tcl (is its script library, init.tcl, installed? "
                   "TCL_LIBRARY can point to it): " +
-                  std::string(Tcl_GetStringResult(interp_)));
+                  Obj::adopt(Tcl_GetObjResult(interp_)).str());
     }
     if (Tk_Init(interp_) != TCL_OK) {
-      throw Error("cannot start Tk: " + std::string(Tcl_GetStringResult(interp_)));
+      throw Error("cannot start Tk: " + Obj::adopt(Tcl_GetObjResult(interp_)).str());
     }
     if (Tcl_CreateNamespace(interp_, "::quorvel", nullptr, nullptr) == nullptr) {
       throw detail::error_from(interp_);
@@ -139,6 +140,14 @@ Interp::~Interp() {
     detail::cancel_scheduled(*state_->pending.begin()->second);
   }
 }
+
+Lifeline Interp::lifeline() const {
+  Lifeline token;
+  token.state_ = state_;
+  return token;
+}
+
+bool Lifeline::alive() const { return state_ && state_->interp != nullptr; }
 
 std::string Interp::call(std::initializer_list<Obj> words) {
   return call_obj(std::vector<Obj>(words)).str();

@@ -5,16 +5,23 @@
 #include <string>
 
 #include "tk/state.h"
+#include "tk/tcl_text.h"
 
 namespace quorvel::tk {
 namespace {
 
-Tcl_Obj* new_string(std::string_view text) {
+Tcl_Obj* new_tcl_string(std::string_view tcl_text) {
   // Tcl 8.6 lengths are int; a longer text cannot be one Tcl word.
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+  if (tcl_text.size() > static_cast<std::size_t>(INT_MAX)) {
     throw Error("text too long for Tcl");
   }
-  return Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+  return Tcl_NewStringObj(tcl_text.data(), static_cast<int>(tcl_text.size()));
+}
+
+Tcl_Obj* new_string(std::string_view text) {
+  // Most words need no conversion; they go to Tcl without a copy of ours.
+  if (to_tcl_text_kept(text) == text.size()) return new_tcl_string(text);
+  return new_tcl_string(to_tcl_text(text));
 }
 
 Tcl_Obj* counted(Tcl_Obj* obj) {
@@ -77,7 +84,7 @@ std::string Obj::str() const {
   }
   int length = 0;
   const char* text = Tcl_GetStringFromObj(obj_, &length);
-  return {text, static_cast<std::size_t>(length)};
+  return from_tcl_text({text, static_cast<std::size_t>(length)});
 }
 
 std::vector<Obj> Obj::elements() const {

@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -41,7 +43,17 @@ class Error : public std::runtime_error {
   std::string error_info_;
 };
 
+// CharacterType: the types that hold a character rather than a number.
+template <class T>
+concept CharacterType =
+    std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char> ||
+    std::same_as<T, wchar_t> || std::same_as<T, char8_t> || std::same_as<T, char16_t> ||
+    std::same_as<T, char32_t>;
+
 // Obj: one counted reference to a Tcl_Obj. Copying shares the object.
+// Texts are UTF-8 on this side: the text constructors hand Tcl its own form
+// of them and str() gives UTF-8 back (see tk/tcl_text.h), so NUL and
+// characters above U+FFFF cross whole.
 class Obj {
  public:
   Obj();                          // the empty string
@@ -53,9 +65,16 @@ class Obj {
   Obj(double value);              // NOLINT
   // Other integer types (std::size_t, long, unsigned) would be ambiguous
   // between int, long long and double; they all become a Tcl wide integer.
+  // An unsigned value above LLONG_MAX has no such integer: it throws Error
+  // rather than wrap to a negative one.
   template <std::integral T>
-    requires(!std::same_as<T, int> && !std::same_as<T, long long> && !std::same_as<T, bool>)
-  Obj(T value) : Obj(static_cast<long long>(value)) {}  // NOLINT
+    requires(!std::same_as<T, int> && !std::same_as<T, long long> && !std::same_as<T, bool> &&
+             !CharacterType<T>)
+  Obj(T value) : Obj(wide(value)) {}  // NOLINT
+  // A character is no number, and a word of one character is a text:
+  // Obj('x') would be the text "120". Write Obj("x") or Obj(std::string(1, c)).
+  template <CharacterType T>
+  Obj(T) = delete;
   Obj(const Obj& other);
   Obj(Obj&& other) noexcept;
   Obj& operator=(Obj other) noexcept;
@@ -83,6 +102,15 @@ class Obj {
  private:
   struct Adopt {};
   Obj(Adopt, Tcl_Obj* obj);
+  template <std::integral T>
+  static long long wide(T value) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(long long)) {
+      if (value > static_cast<T>(std::numeric_limits<long long>::max())) {
+        throw Error("integer too large for Tcl: " + std::to_string(value));
+      }
+    }
+    return static_cast<long long>(value);
+  }
   Tcl_Obj* obj_;
 };
 
@@ -168,6 +196,23 @@ class BoolVar {
   std::shared_ptr<detail::InterpState> state_;
 };
 
+// Lifeline: tells an object that holds an Interp& whether that interpreter
+// still stands, so that its destructor touches nothing once it is gone.
+// Copyable and cheap; it may outlive the Interp. alive() is true while calls
+// through the Interp are safe to make (they may still throw Error); it turns
+// false inside the Interp's destructor once the Tcl interpreter is deleted,
+// before the objects kept with windows are freed, and stays false.
+//
+//   Key::~Key() { if (life_.alive()) tk_.call({"destroy", path_}); }
+class Lifeline {
+ public:
+  [[nodiscard]] bool alive() const;
+
+ private:
+  friend class Interp;
+  std::shared_ptr<const detail::InterpState> state_;
+};
+
 // MessageBox: the words of one tk_messageBox call; empty fields are left out.
 struct MessageBox {
   std::string icon = "info";   // info, warning, error, question
@@ -190,6 +235,9 @@ class Interp {
 
   [[nodiscard]] Tcl_Interp* interp() const { return interp_; }
 
+  // lifeline(): a token that tells whether this interpreter still stands.
+  [[nodiscard]] Lifeline lifeline() const;
+
   // call(): runs one command given as words, at global level; returns the
   // result as text. Throws Error with the interpreter's result on failure,
   // and also once the interpreter is being deleted.
@@ -203,16 +251,21 @@ class Interp {
   // becomes the command's result. A C++ exception becomes a Tcl error with the
   // exception's message. With `owner_window` (a window path) the command is
   // deleted when that window is destroyed.
-  Command create_command(std::function<void()> fn, std::string_view owner_window = {});
-  Command create_command(std::function<void(const Args&)> fn, std::string_view owner_window = {});
-  Command create_command_returning(std::function<std::string(const Args&)> fn,
-                                   std::string_view owner_window = {});
+  // The command lives as long as the returned handle: a dropped handle
+  // deletes it at once.
+  [[nodiscard]] Command create_command(std::function<void()> fn,
+                                       std::string_view owner_window = {});
+  [[nodiscard]] Command create_command(std::function<void(const Args&)> fn,
+                                       std::string_view owner_window = {});
+  [[nodiscard]] Command create_command_returning(std::function<std::string(const Args&)> fn,
+                                                 std::string_view owner_window = {});
 
   // bind(): binds `sequence` on `window` to `fn`, replacing an earlier
   // binding of that sequence there. The command is owned by the window, so a
   // closed window drops its handler; keep the returned handle as long as the
   // binding should work. tk.bind(".", "<Escape>", [&] { undo(); });
-  Command bind(std::string_view window, std::string_view sequence, std::function<void()> fn);
+  [[nodiscard]] Command bind(std::string_view window, std::string_view sequence,
+                            std::function<void()> fn);
 
   // after_idle() / after(): one-shot callbacks at the next idle moment or after
   // `ms` milliseconds. An exception they throw is reported as a background

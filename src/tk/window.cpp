@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tk/state.h"
+#include "tk/tcl_text.h"
 
 namespace quorvel::tk {
 namespace {
@@ -38,11 +39,12 @@ std::string Interp::new_window_path(std::string_view parent, std::string_view st
 }
 
 void Interp::keep_object_with_window(std::string_view path, std::shared_ptr<void> object) {
-  const std::string name(path);
+  const std::string name = to_tcl_text(path);
   Tk_Window main = state_->interp != nullptr ? Tk_MainWindow(interp_) : nullptr;
   Tk_Window window = main != nullptr ? Tk_NameToWindow(interp_, name.c_str(), main) : nullptr;
   if (window == nullptr) {
-    throw Error("cannot keep an object with window \"" + name + "\": no such window");
+    throw Error("cannot keep an object with window \"" + std::string(path) +
+                "\": no such window");
   }
   auto kept = std::make_unique<detail::Kept>();
   kept->object = std::move(object);
