@@ -81,10 +81,12 @@ BlackjackApp::BlackjackApp(tk::Interp& interp) : tk(interp) {
 }
 
 BlackjackApp::~BlackjackApp() {
+  // An interpreter that went first took every widget and image with it, and
+  // `tk` is freed memory then; the members' handles know that themselves.
+  if (!tk_life.alive()) return;
   // Widgets first, while their variables and commands still exist; the
   // members then go in reverse order of declaration, the keys and commands
-  // before the variables, all while the interpreter (owned by the caller)
-  // still stands.
+  // before the variables.
   _destroy_ui();
   try {
     if (!_icon_img.empty()) tk.call({"image", "delete", _icon_img});

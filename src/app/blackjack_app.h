@@ -67,6 +67,7 @@ class BlackjackApp {
   void _update_cards_counted();
 
   tk::Interp& tk;                      // the interpreter that owns root
+  tk::Lifeline tk_life = tk.lifeline();  // whether `tk` still stands
   std::string root = ".";              // the main window
   std::string _icon_img;               // photo image of the window icon
   std::unique_ptr<storage::SettingsManager> _settings;

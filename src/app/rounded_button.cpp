@@ -28,6 +28,7 @@ tk::Obj font_words(const Font& font) {
 RoundedButton::RoundedButton(tk::Interp& tk, std::string_view parent, std::string text,
                              std::function<void()> command, RoundedButtonOptions options)
     : _tk(tk),
+      _tk_life(tk.lifeline()),
       // Shading validates the base colour before any window exists, so a bad
       // colour leaves nothing behind.
       _color(std::move(options.color)),
@@ -70,7 +71,8 @@ RoundedButton::RoundedButton(tk::Interp& tk, std::string_view parent, std::strin
 RoundedButton::~RoundedButton() {
   const bool stands = !_destroyed;
   _forget_canvas();
-  if (!stands) return;
+  // A gone interpreter took the canvas with it, and _tk is freed memory.
+  if (!stands || !_tk_life.alive()) return;
   try {
     _tk.call({"destroy", _path});
   } catch (const tk::Error&) {

@@ -38,6 +38,7 @@ class RoundedButton {
   RoundedButton(const RoundedButton&) = delete;
   RoundedButton& operator=(const RoundedButton&) = delete;
   // Cancels every paint still pending and destroys the canvas if it stands.
+  // Destroyed after its interpreter, it touches nothing of it.
   ~RoundedButton();
 
   [[nodiscard]] const std::string& path() const { return _path; }
@@ -66,6 +67,7 @@ class RoundedButton {
   void _forget_canvas();
 
   tk::Interp& _tk;
+  tk::Lifeline _tk_life;           // whether _tk still stands
   std::string _path;               // the canvas
   std::string _color;              // base colour
   std::string _hover;              // base shaded +30

@@ -36,6 +36,10 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     const std::string result = (*fn)(args);
     Tcl_SetObjResult(interp, Obj(result).get());
     return TCL_OK;
+  } catch (const Error& e) {
+    // A failed call inside the handler: its whole message, NULs and all.
+    Tcl_ResetResult(interp);
+    Tcl_SetObjResult(interp, Obj(e.message()).get());
   } catch (const std::exception& e) {
     Tcl_ResetResult(interp);
     Tcl_SetObjResult(interp, Obj(e.what()).get());

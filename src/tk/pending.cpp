@@ -40,6 +40,8 @@ void run_scheduled(ClientData data) {
   item.fn = nullptr;
   try {
     fn();
+  } catch (const Error& e) {
+    write_background_error(e.message(), e.error_info());
   } catch (const std::exception& e) {
     write_background_error(e.what(), {});
   } catch (...) {

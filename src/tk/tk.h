@@ -29,17 +29,21 @@ struct Tcl_Obj;
 
 namespace quorvel::tk {
 
-// Error: a Tcl call that failed; what() is the interpreter's result.
+// Error: a Tcl call that failed; message() is the interpreter's result.
 // error_info() is Tcl's errorInfo (the message and the Tcl call chain) when
-// the interpreter gave one, else "".
+// the interpreter gave one, else "". what() is the message up to a NUL that
+// it may hold; message() is all of it.
 class Error : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+  explicit Error(const char* message) : Error(std::string(message)) {}
   Error(const std::string& message, std::string error_info)
-      : std::runtime_error(message), error_info_(std::move(error_info)) {}
+      : std::runtime_error(message), message_(message), error_info_(std::move(error_info)) {}
+  [[nodiscard]] const std::string& message() const { return message_; }
   [[nodiscard]] const std::string& error_info() const { return error_info_; }
 
  private:
+  std::string message_;
   std::string error_info_;
 };
 
@@ -249,8 +253,9 @@ class Interp {
   // create_command(): registers `fn` as a new uniquely named command. The
   // words after the command name reach `fn` as Args; a handler's result
   // becomes the command's result. A C++ exception becomes a Tcl error with the
-  // exception's message. With `owner_window` (a window path) the command is
-  // deleted when that window is destroyed.
+  // exception's message: all of an Error's message(), the what() of any
+  // other (which ends at a NUL). With `owner_window` (a window path) the
+  // command is deleted when that window is destroyed.
   // The command lives as long as the returned handle: a dropped handle
   // deletes it at once.
   [[nodiscard]] Command create_command(std::function<void()> fn,

@@ -1,7 +1,10 @@
 // Calls go to Tcl as separate words: data never becomes script, errors come
 // back as tk::Error, and calls act at global level at any callback depth.
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -76,6 +79,38 @@ TEST_F(TkCall, ValueConversions) {
   EXPECT_THROW((void)Obj("1.5x").to_double(), Error);
   EXPECT_THROW((void)Obj("maybe").to_bool(), Error);
   EXPECT_THROW((void)Obj("{a").elements(), Error);
+}
+
+// A character is no word: Obj('x') would be the text "120". Every other
+// integer type is a number.
+static_assert(!std::is_constructible_v<Obj, char>);
+static_assert(!std::is_constructible_v<Obj, signed char>);
+static_assert(!std::is_constructible_v<Obj, unsigned char>);
+static_assert(!std::is_constructible_v<Obj, const char&>);
+static_assert(!std::is_constructible_v<Obj, wchar_t>);
+static_assert(!std::is_constructible_v<Obj, char8_t>);
+static_assert(!std::is_constructible_v<Obj, char16_t>);
+static_assert(!std::is_constructible_v<Obj, char32_t>);
+static_assert(!std::is_convertible_v<char, Obj>);
+static_assert(std::is_constructible_v<Obj, short>);
+static_assert(std::is_constructible_v<Obj, unsigned short>);
+static_assert(std::is_constructible_v<Obj, unsigned>);
+static_assert(std::is_constructible_v<Obj, std::size_t>);
+static_assert(std::is_constructible_v<Obj, bool>);
+
+TEST_F(TkCall, UnsignedValuesBeyondTclsIntegersAreRefused) {
+  constexpr long long kMax = std::numeric_limits<long long>::max();
+  EXPECT_EQ(Obj(static_cast<unsigned long long>(kMax)).str(), "9223372036854775807");
+  EXPECT_EQ(Obj(static_cast<std::size_t>(kMax)).to_int(), kMax);
+  EXPECT_EQ(Obj(std::numeric_limits<unsigned>::max()).str(), "4294967295");
+  EXPECT_EQ(Obj(std::numeric_limits<long>::min()).str(), "-9223372036854775808");
+  for (const unsigned long long big :
+       {static_cast<unsigned long long>(kMax) + 1, std::numeric_limits<unsigned long long>::max()}) {
+    SCOPED_TRACE(big);
+    EXPECT_THROW(Obj{big}, Error);
+    EXPECT_THROW(Obj{static_cast<std::size_t>(big)}, Error);
+    EXPECT_THROW(Obj{static_cast<unsigned long>(big)}, Error);
+  }
 }
 
 TEST_F(TkCall, FailedCallThrowsTclMessage) {

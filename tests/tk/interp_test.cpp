@@ -80,6 +80,33 @@ TEST(TkInterp, TeardownReleasesEveryClosure) {
   flag.reset();
 }
 
+TEST(TkInterp, LifelineTellsWhetherTheInterpreterStands) {
+  // What an object kept with a window sees when the teardown frees it.
+  struct Probe {
+    Lifeline life;
+    int* seen;
+    ~Probe() { *seen = life.alive() ? 1 : 0; }
+  };
+  EXPECT_FALSE(Lifeline().alive());
+  Lifeline kept;
+  int seen_by_probe = -1;
+  {
+    Interp tk;
+    const Lifeline life = tk.lifeline();
+    EXPECT_TRUE(life.alive());
+    kept = life;
+    tk.call({"toplevel", ".t"});
+    tk.keep_with_window(".t", std::unique_ptr<Probe>(new Probe{tk.lifeline(), &seen_by_probe}));
+    EXPECT_TRUE(kept.alive());
+  }
+  EXPECT_FALSE(kept.alive());
+  EXPECT_EQ(seen_by_probe, 0);
+  // Another interpreter is another life.
+  Interp next;
+  EXPECT_FALSE(kept.alive());
+  EXPECT_TRUE(next.lifeline().alive());
+}
+
 TEST(TkInterp, CancelledCallbacksNeverRunAfterTeardown) {
   int runs = 0;
   {
