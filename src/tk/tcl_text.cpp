@@ -80,25 +80,74 @@ void append_four(std::string& out, char32_t cp) {
   out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// plain(): whether no byte of `word` is 0x80 or more, nor (with
+// kStopAtNul) zero. (word - 0x01..01) sets a byte's high bit where that byte
+// is zero, or where a borrow came from a zero byte below it, so the test is
+// exact.
+template <bool kStopAtNul, class Word>
+bool plain(Word word) {
+  constexpr Word kOnes = static_cast<Word>(0x0101010101010101ULL);
+  constexpr Word kHighBits = static_cast<Word>(0x8080808080808080ULL);
+  const Word stops = kStopAtNul ? static_cast<Word>((word - kOnes) | word) : word;
+  return (stops & kHighBits) == 0;
+}
+
+template <class Word>
+Word load(const char* at) {
+  Word word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
 
 // skip_ascii(): the first position at or after `i` that holds a byte of
-// 0x80 or more, or (with `stop_at_nul`) a zero byte.
-std::size_t skip_ascii(std::string_view text, std::size_t i, bool stop_at_nul) {
-  while (i + 8 <= text.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    // (word - ones) sets a byte's high bit where that byte is zero (or where
-    // a borrow came from a zero byte below it), so either test is exact.
-    const std::uint64_t stops = stop_at_nul ? ((word - kOnes) | word) : word;
-    if ((stops & kHighBits) != 0) break;
+// 0x80 or more, or (with kStopAtNul) a zero byte; text.size() if none.
+// Eight bytes at a time, and the last few in one or two overlapping loads,
+// since most words of a call are shorter than eight bytes. Inlined: it is
+// the whole of the common case, which a call's entry and exit would double.
+template <bool kStopAtNul>
+[[gnu::always_inline]] inline std::size_t skip_ascii(std::string_view text, std::size_t i) {
+  const char* data = text.data();
+  const std::size_t size = text.size();
+  while (i + 8 <= size) {
+    if (!plain<kStopAtNul>(load<std::uint64_t>(data + i))) break;
     i += 8;
   }
-  while (i < text.size()) {
+  if (i + 8 > size) {
+    if (size >= 8) {
+      if (plain<kStopAtNul>(load<std::uint64_t>(data + size - 8))) return size;
+    } else if (size - i >= 4) {
+      if (plain<kStopAtNul>(load<std::uint32_t>(data + i)) &&
+          plain<kStopAtNul>(load<std::uint32_t>(data + size - 4))) {
+        return size;
+      }
+    }
+  }
+  while (i < size) {
     const unsigned char c = byte_at(text, i);
-    if (c >= 0x80 || (stop_at_nul && c == 0)) break;
+    if (c >= 0x80 || (kStopAtNul && c == 0)) break;
     ++i;
+  }
+  return i;
+}
+
+// to_tcl_kept_from() / from_tcl_kept_from(): the kept prefix, given that
+// the bytes before `i` are kept and the byte at `i` is not plain ASCII. Out
+// of line, so the common case pays nothing for their registers.
+[[gnu::noinline]] std::size_t to_tcl_kept_from(std::string_view utf8, std::size_t i) {
+  while (i < utf8.size() && utf8[i] != '\0') {
+    const Unit unit = read_unit(utf8, i, false);
+    if (!unit.valid || unit.length == 4) return i;
+    i = skip_ascii<true>(utf8, i + unit.length);
+  }
+  return i;
+}
+
+[[gnu::noinline]] std::size_t from_tcl_kept_from(std::string_view tcl, std::size_t i) {
+  while (i < tcl.size()) {
+    const Unit unit = read_unit(tcl, i, true);
+    if (!unit.valid || is_high_half(unit.cp) || is_low_half(unit.cp)) return i;
+    // A zero byte is not Tcl's form, but it is UTF-8 for NUL: kept.
+    i = skip_ascii<false>(tcl, i + unit.length);
   }
   return i;
 }
@@ -106,36 +155,25 @@ std::size_t skip_ascii(std::string_view text, std::size_t i, bool stop_at_nul) {
 }  // namespace
 
 std::size_t to_tcl_text_kept(std::string_view utf8) {
-  std::size_t i = 0;
-  for (;;) {
-    i = skip_ascii(utf8, i, true);
-    if (i == utf8.size() || utf8[i] == '\0') return i;
-    const Unit unit = read_unit(utf8, i, false);
-    if (!unit.valid || unit.length == 4) return i;
-    i += unit.length;
-  }
+  const std::size_t i = skip_ascii<true>(utf8, 0);
+  return i == utf8.size() ? i : to_tcl_kept_from(utf8, i);
 }
 
 std::size_t from_tcl_text_kept(std::string_view tcl) {
-  std::size_t i = 0;
-  for (;;) {
-    // A zero byte is not Tcl's form, but it is UTF-8 for NUL: kept.
-    i = skip_ascii(tcl, i, false);
-    if (i == tcl.size()) return i;
-    const Unit unit = read_unit(tcl, i, true);
-    if (!unit.valid || is_high_half(unit.cp) || is_low_half(unit.cp)) return i;
-    i += unit.length;
-  }
+  const std::size_t i = skip_ascii<false>(tcl, 0);
+  return i == tcl.size() ? i : from_tcl_kept_from(tcl, i);
 }
 
-std::string to_tcl_text(std::string_view utf8) {
-  std::size_t i = to_tcl_text_kept(utf8);
-  if (i == utf8.size()) return std::string(utf8);
+namespace {
+
+// to_tcl_converted() / from_tcl_converted(): the whole conversion, given
+// that the bytes before `i` are kept and the one at `i` is not.
+[[gnu::noinline]] std::string to_tcl_converted(std::string_view utf8, std::size_t i) {
   std::string out;
   out.reserve(utf8.size() + utf8.size() / 2 + 4);
   out.append(utf8.substr(0, i));
   while (i < utf8.size()) {
-    const std::size_t plain = skip_ascii(utf8, i, true);
+    const std::size_t plain = skip_ascii<true>(utf8, i);
     out.append(utf8.substr(i, plain - i));
     i = plain;
     if (i == utf8.size()) break;
@@ -159,14 +197,12 @@ std::string to_tcl_text(std::string_view utf8) {
   return out;
 }
 
-std::string from_tcl_text(std::string_view tcl) {
-  std::size_t i = from_tcl_text_kept(tcl);
-  if (i == tcl.size()) return std::string(tcl);
+[[gnu::noinline]] std::string from_tcl_converted(std::string_view tcl, std::size_t i) {
   std::string out;
   out.reserve(tcl.size());
   out.append(tcl.substr(0, i));
   while (i < tcl.size()) {
-    const std::size_t plain = skip_ascii(tcl, i, false);
+    const std::size_t plain = skip_ascii<false>(tcl, i);
     out.append(tcl.substr(i, plain - i));
     i = plain;
     if (i == tcl.size()) break;
@@ -192,6 +228,18 @@ std::string from_tcl_text(std::string_view tcl) {
     i += unit.length;
   }
   return out;
+}
+
+}  // namespace
+
+std::string to_tcl_text(std::string_view utf8) {
+  const std::size_t kept = to_tcl_text_kept(utf8);
+  return kept == utf8.size() ? std::string(utf8) : to_tcl_converted(utf8, kept);
+}
+
+std::string from_tcl_text(std::string_view tcl) {
+  const std::size_t kept = from_tcl_text_kept(tcl);
+  return kept == tcl.size() ? std::string(tcl) : from_tcl_converted(tcl, kept);
 }
 
 }  // namespace quorvel::tk

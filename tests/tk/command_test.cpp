@@ -210,7 +210,7 @@ TEST_F(TkCommand, CommandMayDestroyItsOwnWindow) {
 
 TEST_F(TkCommand, UnknownOwnerWindowThrows) {
   auto token = std::make_shared<int>();
-  EXPECT_THROW(tk().create_command([token] {}, ".missing"), Error);
+  EXPECT_THROW((void)tk().create_command([token] {}, ".missing"), Error);
   EXPECT_EQ(token.use_count(), 1);
 }
 

@@ -120,7 +120,23 @@ TEST(TclText, ValidTextTakesTclsFormAndComesBackByteForByte) {
     EXPECT_EQ(to_tcl_text_kept(c.utf8) == c.utf8.size(), c.utf8 == c.tcl);
     EXPECT_EQ(from_tcl_text_kept(c.tcl) == c.tcl.size(), c.utf8 == c.tcl);
   }
-  // The kept prefix ends at the first byte that changes.
+  // The kept prefix ends at the first byte that changes, wherever it falls
+  // in the blocks of eight and the short tails that the scan reads at once.
+  for (std::size_t size = 0; size <= 20; ++size) {
+    const std::string ascii(size, 'a');
+    EXPECT_EQ(to_tcl_text_kept(ascii), size);
+    EXPECT_EQ(from_tcl_text_kept(ascii), size);
+    for (std::size_t at = 0; at < size; ++at) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, change at " + std::to_string(at));
+      std::string with_nul = ascii;
+      with_nul[at] = '\0';
+      EXPECT_EQ(to_tcl_text_kept(with_nul), at);
+      EXPECT_EQ(from_tcl_text_kept(with_nul), size);  // a zero byte is UTF-8
+      EXPECT_EQ(to_tcl_text_kept(ascii.substr(0, at) + "\U0001F0A1" + ascii.substr(at)), at);
+      EXPECT_EQ(from_tcl_text_kept(ascii.substr(0, at) + "\xC0\x80" + ascii.substr(at)), at);
+      EXPECT_EQ(to_tcl_text_kept(ascii.substr(0, at) + "\u00E9" + ascii.substr(at)), size + 2);
+    }
+  }
   EXPECT_EQ(to_tcl_text_kept("abc\0d"sv), 3u);
   EXPECT_EQ(to_tcl_text_kept("\u00E9\U0001F0A1"), 2u);
   EXPECT_EQ(from_tcl_text_kept("ab\xC0\x80"), 2u);
