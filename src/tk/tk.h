@@ -7,6 +7,9 @@
 //   tk::Command cmd = tk.create_command([&] { count(); });
 //   tk.call({"bind", ".", "<Escape>", cmd.name()});
 //
+// Texts are UTF-8 on this side in both directions, NUL and characters above
+// U+FFFF included; Tcl gets its own form of them (tk/tcl_text.h).
+//
 // Call only from the thread that made the interpreter. Only this directory
 // includes tcl.h and tk.h.
 #pragma once
