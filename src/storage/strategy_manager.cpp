@@ -256,18 +256,19 @@ std::vector<std::string> StrategyManager::validate_text(std::string_view text) c
   const std::vector<std::string_view> lines = text::split_text_lines(text);
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::string_view line = text::trim_blanks(lines[index]);
-    if (line.empty() || text::is_comment_line(line)) {
+    if (line.empty() || line.front() == '#') {  // blank, or a comment
       continue;
     }
-    const std::string prefix = "Line " + std::to_string(index + 1) + ": ";
+    // Made only when the line has a message: most lines have none.
+    const auto prefix = [index] { return "Line " + std::to_string(index + 1) + ": "; };
     const std::vector<std::string_view> fields = text::split_fields(line);
     if (fields.size() != FIELD_COUNT) {
-      messages.push_back(prefix + "expected " + std::to_string(FIELD_COUNT) + " fields, got " +
+      messages.push_back(prefix() + "expected " + std::to_string(FIELD_COUNT) + " fields, got " +
                          std::to_string(fields.size()));
       continue;
     }
     if (text::trim_blanks(fields[0]).empty()) {
-      messages.push_back(prefix + "strategy name cannot be blank");
+      messages.push_back(prefix() + "strategy name cannot be blank");
       continue;
     }
     // Both accepted characters are ASCII, so two bytes are two code points and
@@ -277,19 +278,19 @@ std::vector<std::string> StrategyManager::validate_text(std::string_view text) c
                          std::string_view("BbUu").find(type[0]) != std::string_view::npos &&
                          type[1] >= '0' && type[1] <= '9';
     if (!type_ok) {
-      messages.push_back(prefix + "type must be B1" + EN_DASH + "U5 (e.g. U1, B2)");
+      messages.push_back(prefix() + "type must be B1" + EN_DASH + "U5 (e.g. U1, B2)");
       continue;
     }
     if (type[1] < '1' || type[1] > '5') {
-      messages.push_back(prefix + "level must be 1" + EN_DASH + "5");
+      messages.push_back(prefix() + "level must be 1" + EN_DASH + "5");
       continue;
     }
     for (std::size_t card = 1; card <= 10; ++card) {
       const std::optional<double> value = text::parse_number(fields[card + 1]);
       if (!value) {
-        messages.push_back(prefix + "card " + std::to_string(card) + " must be numeric");
+        messages.push_back(prefix() + "card " + std::to_string(card) + " must be numeric");
       } else if (!(std::fabs(*value) < 10.0)) {  // also false for nan
-        messages.push_back(prefix + "card " + std::to_string(card) +
+        messages.push_back(prefix() + "card " + std::to_string(card) +
                            " value must be between -9 and 9");
       }
     }

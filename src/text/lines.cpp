@@ -3,8 +3,36 @@
 // allocates only the vector or string it returns.
 #include "text/lines.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace quorvel::text {
 namespace {
+
+constexpr std::size_t kUsualFields = 16;
+
+// kMayStartBreak: true for the bytes a line break can begin with. Nearly every
+// byte of a text begins none; only the others need break_length().
+constexpr auto kMayStartBreak = [] {
+  std::array<bool, 256> table{};
+  for (const int c : {0x0A, 0x0B, 0x0C, 0x0D, 0x1C, 0x1D, 0x1E, 0xC2, 0xE2}) {
+    table[static_cast<std::size_t>(c)] = true;
+  }
+  return table;
+}();
+
+// printable_ascii_word(): whether the eight bytes at `p` all lie in 0x20 to
+// 0x7F, where no line break begins. Subtracting 0x20 from each byte sets the
+// top bit of exactly those below 0x20 (no borrow crosses a byte unless one of
+// them is below), and the bytes above 0x7F have it already.
+bool printable_ascii_word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  return ((word | (word - 0x20 * kOnes)) & kTops) == 0;
+}
 
 // break_length(): the byte length of the line break that starts at `pos`, or
 // 0. Works on bytes: U+0085, U+2028 and U+2029 are matched by their UTF-8
@@ -41,6 +69,15 @@ void cut_text_lines(std::string_view text, Emit emit) {
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Eight bytes at a time through the long runs of plain text.
+    if (text.size() - pos >= 8 && printable_ascii_word(text.data() + pos)) {
+      pos += 8;
+      continue;
+    }
+    if (!kMayStartBreak[static_cast<unsigned char>(text[pos])]) {
+      ++pos;
+      continue;
+    }
     const std::size_t length = break_length(text, pos);
     if (length == 0) {
       ++pos;
@@ -96,13 +133,19 @@ std::vector<std::string_view> split_file_lines(std::string_view text) {
 
 std::vector<std::string_view> split_fields(std::string_view line) {
   std::vector<std::string_view> fields;
+  // Room for a strategy line's fields, so the usual line allocates once; a
+  // plain loop, since the fields are short and a search call per field costs
+  // more than it finds.
+  fields.reserve(kUsualFields);
+  const char* const data = line.data();
   std::size_t start = 0;
-  for (std::size_t comma = line.find(','); comma != std::string_view::npos;
-       comma = line.find(',', start)) {
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
+  for (std::size_t pos = 0; pos < line.size(); ++pos) {
+    if (data[pos] == ',') {
+      fields.emplace_back(data + start, pos - start);
+      start = pos + 1;
+    }
   }
-  fields.push_back(line.substr(start));
+  fields.emplace_back(data + start, line.size() - start);
   return fields;
 }
 

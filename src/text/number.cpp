@@ -51,12 +51,16 @@ bool to_ascii(std::string_view text, std::string& out) {
   return true;
 }
 
+bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 std::string_view trim_ascii_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const std::size_t begin = text.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(kSpace) + 1 - begin);
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && is_ascii_space(text[begin])) ++begin;
+  while (end > begin && is_ascii_space(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
 }
+
 
 // Numeral: where the parts of a checked decimal numeral lie in its text.
 struct Numeral {
@@ -151,17 +155,9 @@ std::string non_finite_text(double value) {
   return value < 0 ? "-inf" : "inf";
 }
 
-}  // namespace
-
-std::optional<double> parse_number(std::string_view text) {
-  std::string mapped;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      if (!to_ascii(text, mapped)) return std::nullopt;
-      text = mapped;
-      break;
-    }
-  }
+// parse_ascii(): steps 2 to 5 of the rule, on a text that step 1 has made
+// ASCII.
+std::optional<double> parse_ascii(std::string_view text) {
   std::string_view s = trim_ascii_space(text);
   if (s.empty()) return std::nullopt;
 
@@ -201,6 +197,61 @@ std::optional<double> parse_number(std::string_view text) {
   }
   return sign * value;
 }
+
+
+}  // namespace
+
+namespace detail {
+
+// plain_numeral(): the digits form an integer below 2^53 and the divisor a
+// power of ten below 10^16, both exact doubles, so one IEEE division gives
+// the correctly rounded value, as from_chars would. The numerals are one or
+// a few characters each, of lengths that vary from field to field: so the
+// loop notes what it sees instead of leaving early, and the tests combine
+// with "|", since every branch on such data is one a processor mispredicts.
+double plain_numeral(std::string_view text) {
+  constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+  constexpr std::size_t kMaxDigits = 15;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const std::size_t n = text.size();
+  if (n == 0 || n > kMaxDigits + 2) return kNone;
+  const char* const p = text.data();
+  const bool negative = p[0] == '-';
+  const std::size_t start = (negative | (p[0] == '+')) ? 1 : 0;
+  std::uint64_t digits = 0;  // at most 17 digits: no overflow
+  std::size_t points = 0;
+  std::size_t point_at = 0;
+  bool other = false;
+  for (std::size_t i = start; i < n; ++i) {
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    const bool is_digit_char = digit <= 9;
+    const bool is_point = p[i] == '.';
+    digits = is_digit_char ? digits * 10 + digit : digits;
+    point_at = is_point ? i : point_at;
+    points += is_point ? 1 : 0;
+    other |= !(is_digit_char | is_point);
+  }
+  const std::size_t count = n - start - points;
+  if (other | (points > 1) | (count == 0) | (count > kMaxDigits)) return kNone;
+  const std::size_t fraction = points == 1 ? n - 1 - point_at : 0;
+  auto value = static_cast<double>(digits);
+  if (fraction != 0) value /= kPowers[fraction];
+  return negative ? -value : value;
+}
+
+std::optional<double> parse_general(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      std::string mapped;
+      if (!to_ascii(text, mapped)) return std::nullopt;
+      return parse_ascii(mapped);
+    }
+  }
+  return parse_ascii(text);
+}
+
+}  // namespace detail
 
 std::string format_shortest(double value) {
   if (!std::isfinite(value)) return non_finite_text(value);

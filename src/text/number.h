@@ -1,6 +1,7 @@
 // The number-text rule, and the decimal forms the program writes numbers in.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ namespace quorvel::text {
 //  5. correctly rounded to the nearest double (ties to even), overflow to an
 //     infinity of its sign, underflow to zero.
 // parse_number(" 1_0 ") == 10.0; parse_number("0x10") == std::nullopt
-[[nodiscard]] std::optional<double> parse_number(std::string_view text);
+[[nodiscard]] inline std::optional<double> parse_number(std::string_view text);
 
 // format_shortest(): the shortest decimal text that reads back as `value`, in
 // plain notation with at least one digit after the point when the decimal
@@ -41,5 +42,27 @@ namespace quorvel::text {
 // "-100000000000000000000". Precondition: std::isfinite(value) and
 // value == std::trunc(value).
 [[nodiscard]] std::string format_integer(double value);
+
+namespace detail {
+
+// plain_numeral(): the value of `text` when it is an optional sign and at most
+// 15 digits with at most one point (nothing else: no blank, exponent or
+// underscore), else a NaN, which no such numeral gives. parse_number's short
+// road: most numbers the program reads are of this form.
+[[nodiscard]] double plain_numeral(std::string_view text);
+
+// parse_general(): parse_number's whole rule, for every other text.
+[[nodiscard]] std::optional<double> parse_general(std::string_view text);
+
+}  // namespace detail
+
+// Inline, so the caller receives the short road's double in a register:
+// handed back through a call, the optional's flag takes a slow detour
+// through memory.
+inline std::optional<double> parse_number(std::string_view text) {
+  const double plain = detail::plain_numeral(text);
+  if (!std::isnan(plain)) return plain;
+  return detail::parse_general(text);
+}
 
 }  // namespace quorvel::text

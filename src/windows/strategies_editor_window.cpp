@@ -1,5 +1,7 @@
 #include "windows/strategies_editor_window.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -38,6 +40,15 @@ constexpr std::size_t VALIDATE_SHOWN = 20;
 constexpr std::size_t SAVE_SHOWN = 10;
 
 tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
+
+// line_index(): the text index of `column` on line `line`, "12.end", made
+// without a std::string: a key release makes two per line.
+tk::Obj line_index(std::size_t line, std::string_view column) {
+  char buffer[32];
+  char* end = std::to_chars(buffer, buffer + 20, line).ptr;
+  end = std::copy(column.begin(), column.end(), end);
+  return tk::Obj(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+}
 
 std::string join_first(const std::vector<std::string>& messages, std::size_t count) {
   std::string joined;
@@ -174,7 +185,9 @@ void StrategiesEditorWindow::_highlight_content(std::string_view content) {
     _tk.call({_ta, "tag", "remove", tag, "1.0", "end"});
   }
   // One `tag add` per tag with all of its ranges: the Tk work then grows with
-  // the tagging itself, not with the number of calls.
+  // the tagging itself, not with the number of calls. Tk ends the whole call
+  // at an empty range; none is, since a line that is not blank has a
+  // character.
   std::vector<tk::Obj> error_words{_ta, "tag", "add", ERROR_LINE};
   std::vector<tk::Obj> ok_words{_ta, "tag", "add", OK_LINE};
   std::vector<tk::Obj> comment_words{_ta, "tag", "add", COMMENT};
@@ -196,9 +209,8 @@ void StrategiesEditorWindow::_highlight_content(std::string_view content) {
     if (line.front() != '#') {
       words = _mgr.validate_text(line).empty() ? &ok_words : &error_words;
     }
-    const std::string index = std::to_string(number);
-    words->emplace_back(index + ".0");
-    words->emplace_back(index + ".end");
+    words->push_back(line_index(number, ".0"));
+    words->push_back(line_index(number, ".end"));
   }
   for (const std::vector<tk::Obj>* words : {&error_words, &ok_words, &comment_words}) {
     if (words->size() > kHead) _tk.call_obj(*words);

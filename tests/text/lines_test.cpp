@@ -47,6 +47,24 @@ TEST(TextSplitTextLines, CutsAtEveryBreak) {
   }
 }
 
+// Long runs of plain text are skipped several bytes at a time: a break, or a
+// character outside ASCII, at any offset of a long line is still seen.
+TEST(TextSplitTextLines, FindsABreakAtAnyOffsetOfALongLine) {
+  const std::string_view plain = "Canfield Expert,B1,0,0,1,1";
+  for (const std::string_view brk : {"\n", "\v", "\x1e", "\r\n", "\u2028", "\u0085"}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      // Also after a character outside ASCII and a control character that
+      // is no break.
+      for (const std::string_view lead : {"", "\u00e9\x1f"}) {
+        const std::string head = std::string(lead) + std::string(plain.substr(0, at));
+        const std::string text = head + std::string(brk) + std::string(plain.substr(at));
+        EXPECT_EQ(split_text_lines(text), (Lines{head, plain.substr(at)}))
+            << "break " << brk.size() << " bytes long at " << at;
+      }
+    }
+  }
+}
+
 TEST(TextSplitTextLinesWithEnds, PairsEachLineWithItsBreak) {
   using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
   const std::vector<std::pair<std::string, Pairs>> cases = {

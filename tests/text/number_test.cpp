@@ -166,6 +166,49 @@ TEST(TextParseNumber, OverflowGivesInfinityAndUnderflowZeroOfTheSign) {
   }
 }
 
+// Short numerals without sign-less surprises take a quick road; every one of
+// these must read exactly as the general reading does, at the edges of that
+// road too (15 digits, one point, one sign).
+TEST(TextParseNumber, ReadsShortPlainNumeralsExactly) {
+  const std::vector<NumberCase> cases = {
+      {"9.99999999999999", 9.99999999999999},       // 15 digits
+      {"9.999999999999999", 9.999999999999999},     // 16
+      {"9.9999999999999999", 10.0},                 // 17: rounds up to ten
+      {"-9.9999999999999999", -10.0},
+      {"999999999999999", 999999999999999.0},
+      {"9999999999999999", 9999999999999999.0},
+      {"99999999999999999", 1e17},
+      {"0.000000000000001", 1e-15},
+      {"0.0000000000000001", 1e-16},
+      {"00000000000000000001", 1.0},
+      {"123456789.012345", 123456789.012345},
+      {"0.3", 0.3},
+      {"-0.5", -0.5},
+      {"+.25", 0.25},
+      {"7.", 7.0},
+      {"1.5.", std::nullopt},
+      {"1..5", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {".", std::nullopt},
+      {"-.", std::nullopt},
+      {"1-", std::nullopt},
+      {"1,5", std::nullopt},
+  };
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(parse_number(c.text), c.expected) << c.text;
+  }
+  for (const char* zero : {"-0", "-0.0", "-.0", "-000"}) {
+    const std::optional<double> value = parse_number(zero);
+    ASSERT_TRUE(value.has_value()) << zero;
+    EXPECT_EQ(*value, 0.0) << zero;
+    EXPECT_TRUE(std::signbit(*value)) << zero;
+  }
+  EXPECT_FALSE(std::signbit(*parse_number("+0")));
+}
+
 TEST(TextParseNumber, HandlesVeryLongNumerals) {
   // Pasted runs of digits go through the exact path, not a shortcut.
   std::string digits = "1";
