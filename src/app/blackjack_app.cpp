@@ -61,6 +61,10 @@ BlackjackApp::BlackjackApp(tk::Interp& interp) : tk(interp) {
   _strategy.reset();
   _strategy_name.clear();
 
+  // The Strategy menu asks the strategy library for its custom names; its
+  // check marks wait for the load below.
+  _build_menu();
+
   // The entries take their first texts from the settings, so the settings
   // store has to stand before the content is built.
   _build_ui();
@@ -88,6 +92,7 @@ BlackjackApp::~BlackjackApp() {
   // members then go in reverse order of declaration, the keys and commands
   // before the variables.
   _destroy_ui();
+  _destroy_menu();
   try {
     if (!_icon_img.empty()) tk.call({"image", "delete", _icon_img});
   } catch (...) {

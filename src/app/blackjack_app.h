@@ -31,6 +31,15 @@ class BlackjackApp {
   BlackjackApp& operator=(const BlackjackApp&) = delete;
   ~BlackjackApp();
 
+  // --- menu bar and strategy selection (menu.cpp) ---
+  void _build_menu();
+  void _rebuild_strategy_menu();
+  void _select_strategy(const std::string& name);
+  void _show_basic_strategy();
+  void _show_strategy_editor();
+  void _on_strategies_saved();
+  void _show_about();
+
   // --- layout and keyboard (layout.cpp) ---
   void _build_ui();
 
@@ -80,8 +89,11 @@ class BlackjackApp {
   std::optional<storage::StrategyRecord> _strategy;  // current strategy
   std::string _strategy_name;          // the name it was loaded under, as asked
 
+  // The Strategy drop-down (window path), made by _build_menu.
+  std::string _strategy_menu;
   // Strategy name -> check item variable of the Strategy menu (empty until
-  // the menu is built).
+  // the menu is built). Made anew at every rebuild; a variable leaving the
+  // map is unset at once.
   std::map<std::string, std::unique_ptr<tk::BoolVar>> _strategy_vars;
 
   // Text variables, made by _build_ui in this order.
@@ -123,8 +135,16 @@ class BlackjackApp {
   void _bind(const std::string& path, const std::string& sequence, std::function<void()> handler);
   // _destroy_ui(): takes down what _build_ui made while the main window stands.
   void _destroy_ui() noexcept;
+  // _add_strategy_item(): one check item of the Strategy menu for `name`,
+  // with a new variable that takes the name's entry in _strategy_vars.
+  void _add_strategy_item(const std::string& name);
+  // _destroy_menu(): takes the menu bar off the main window and destroys it,
+  // while its commands and variables still exist.
+  void _destroy_menu() noexcept;
 
   std::vector<tk::Command> _commands;  // handlers of bindings, alive as long as the window
+  std::vector<tk::Command> _menu_commands;      // File, Help and "Edit Strategies…" entries
+  std::vector<tk::Command> _strategy_commands;  // the strategy items of the current rebuild
   std::vector<std::string> _root_sequences;  // the sequences _bind bound on root
   unsigned long long _action_labels_made = 0;        // names the LAST 10 labels uniquely
   bool _strip_font_default_set = false;  // the option database gives the strip's labels their font

@@ -90,10 +90,19 @@ void start_tcl_library() {
 
 }  // namespace
 
-Interp::Interp() {
+Interp::Interp(std::string_view app_name) {
   start_tcl_library();
   interp_ = Tcl_CreateInterp();
   try {
+    if (!app_name.empty()) {
+      // Tk_Init reads its options from argv, as wish does, and names the
+      // main window's class after -name when it creates the window.
+      const Obj argv = Obj::list({"-name", app_name});
+      if (Tcl_SetVar2Ex(interp_, "argv", nullptr, argv.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) ==
+          nullptr) {
+        throw detail::error_from(interp_);
+      }
+    }
     if (Tcl_Init(interp_) != TCL_OK) {
       throw Error("cannot start Tcl (is its script library, init.tcl, installed? "
                   "TCL_LIBRARY can point to it): " +
@@ -205,7 +214,15 @@ void Interp::report_background_error(std::string_view message) {
   detail::write_background_error(message, {});
 }
 
-void Interp::main_loop() { Tk_MainLoop(); }
+void Interp::main_loop() {
+  // Tk_MainLoop's own loop, with a way out that leaves the windows standing.
+  while (!quit_requested_ && Tk_MainWindow(interp_) != nullptr) {
+    Tcl_DoOneEvent(0);
+  }
+  quit_requested_ = false;
+}
+
+void Interp::quit() { quit_requested_ = true; }
 
 void Interp::update() { call({"update"}); }
 

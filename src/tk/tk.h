@@ -234,7 +234,11 @@ class Interp {
  public:
   // Creates Tcl and Tk. Throws Error when Tk cannot start (no display).
   // Background errors are written to standard error instead of Tk's dialog.
-  Interp();
+  // `app_name`, when given, is the application's name (`tk appname`), and
+  // Tk makes the main window's class of it, first letter upper case and the
+  // rest lower case: Interp("quorvel") gives the class "Quorvel", which
+  // window managers show. Without it the application is "tk", class "Tk".
+  explicit Interp(std::string_view app_name = {});
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
   // Deletes the interpreter: destroys its windows and frees every callback.
@@ -311,8 +315,14 @@ class Interp {
   // background error would be; used by callbacks that run outside Tcl frames.
   void report_background_error(std::string_view message);
 
-  // main_loop(): processes events until the main window is destroyed.
+  // main_loop(): processes events until the main window is destroyed or
+  // quit() is called. A quit() made while no loop runs ends the next
+  // main_loop() at once.
   void main_loop();
+  // quit(): asks main_loop() to return once the event being handled is done;
+  // no window is destroyed. tk.call({"menu", ..., "-command", exit.name()})
+  // with exit = tk.create_command([&] { tk.quit(); }).
+  void quit();
   // update(): processes all pending events and idle callbacks, then returns.
   void update();
 
@@ -326,6 +336,7 @@ class Interp {
 
   Tcl_Interp* interp_ = nullptr;
   std::shared_ptr<detail::InterpState> state_;
+  bool quit_requested_ = false;  // set by quit(), cleared when main_loop() returns
 };
 
 }  // namespace quorvel::tk

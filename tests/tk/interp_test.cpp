@@ -131,6 +131,53 @@ TEST(TkInterp, MainLoopEndsWhenMainWindowIsDestroyed) {
   EXPECT_EQ(ticks, 1);
 }
 
+TEST(TkInterp, QuitEndsTheMainLoopWithTheWindowsStanding) {
+  Interp tk;
+  tk.call({"toplevel", ".t"});
+  int late = 0;
+  tk.after(20, [&] {
+    tk.quit();
+    // Queued before the loop looks again: the loop must not run it.
+    tk.after_idle([&] { ++late; });
+  });
+  tk.main_loop();
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(tk.call({"winfo", "exists", "."}), "1");
+  EXPECT_EQ(tk.call({"winfo", "exists", ".t"}), "1");
+
+  // The request is spent: the next loop runs until it is ended again.
+  tk.after(20, [&] { tk.call({"destroy", "."}); });
+  tk.main_loop();
+  EXPECT_EQ(late, 1);
+}
+
+TEST(TkInterp, QuitBeforeTheLoopEndsItAtOnce) {
+  Interp tk;
+  bool ran = false;
+  tk.after_idle([&] { ran = true; });
+  tk.quit();
+  tk.main_loop();
+  EXPECT_FALSE(ran);
+}
+
+TEST(TkInterp, AppNameGivesTheMainWindowItsClass) {
+  struct Case {
+    std::string name, app_name, window_class;
+  };
+  for (const Case& c : {Case{"", "tk", "Tk"}, Case{"quorvel", "quorvel", "Quorvel"},
+                        Case{"two words [x]", "two words [x]", "Two words [x]"}}) {
+    SCOPED_TRACE(c.name);
+    Interp tk(c.name);
+    EXPECT_EQ(tk.call({"winfo", "class", "."}), c.window_class);
+    // Another program on the display may hold the name: Tk then adds " #2".
+    EXPECT_EQ(tk.call({"tk", "appname"}).rfind(c.app_name, 0), 0u);
+    // Tk takes its options out of argv; none is left for anyone else.
+    if (!c.name.empty()) {
+      EXPECT_EQ(tk.call({"set", "argv"}), "");
+    }
+  }
+}
+
 TEST(TkInterp, BackgroundErrorDuringMainLoopDoesNotEndIt) {
   Interp tk;
   bool later = false;
