@@ -39,6 +39,9 @@ class BlackjackApp {
   void _show_strategy_editor();
   void _on_strategies_saved();
   void _show_about();
+  // _whole_decks(): the deck count the chart is opened for: `decks` (at
+  // least 1) cut toward zero, and INT_MAX for counts beyond int.
+  [[nodiscard]] static int _whole_decks(double decks);
 
   // --- layout and keyboard (layout.cpp) ---
   void _build_ui();

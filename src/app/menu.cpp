@@ -15,6 +15,9 @@
 #include "app/web_browser.h"
 #include "storage/strategy_manager.h"
 #include "tk/tk.h"
+#include "windows/basic_strategy_window.h"
+#include "windows/instructions_window.h"
+#include "windows/strategies_editor_window.h"
 
 namespace quorvel::app {
 namespace {
@@ -69,7 +72,8 @@ void BlackjackApp::_build_menu() {
 
   // 4. Help.
   const std::string help = menu("Help");
-  command(help, "Instructions", [] {});
+  // The windows stay when their objects go: nothing here keeps them.
+  command(help, "Instructions", [this] { windows::InstructionsWindow(tk, root); });
   command(help, "Basic Strategy Chart", [this] { _show_basic_strategy(); });
   tk.call({help, "add", "separator"});
   command(help, "FAQ", [] { open_in_browser(std::string(WEBSITE) + "/faq/"); });
@@ -149,17 +153,24 @@ void BlackjackApp::_select_strategy(const std::string& name) {
 }
 
 void BlackjackApp::_show_basic_strategy() {
-  // _decks() is at least 1 and finite, but may lie beyond int (a Decks text
-  // of 1e300). The test is made in doubles, where INT_MAX is exact, before
-  // any conversion: such a count goes to the chart as INT_MAX, which it shows
-  // as the multi-deck chart, like every count above 2.
-  constexpr int kMost = std::numeric_limits<int>::max();
-  const double decks = _decks();
-  const int whole = decks < static_cast<double>(kMost) ? static_cast<int>(decks) : kMost;
-  (void)whole;
+  windows::BasicStrategyWindow(tk, root, _whole_decks(_decks()));
 }
 
-void BlackjackApp::_show_strategy_editor() {}
+int BlackjackApp::_whole_decks(double decks) {
+  // _decks() is at least 1 and finite, but may lie beyond int (a Decks text
+  // of 1e300), where converting is undefined. The test is made in doubles,
+  // where INT_MAX is exact, before any conversion: such a count goes to the
+  // chart as INT_MAX, which it shows as the multi-deck chart, like every
+  // count above 2.
+  constexpr int kMost = std::numeric_limits<int>::max();
+  return decks < static_cast<double>(kMost) ? static_cast<int>(decks) : kMost;
+}
+
+void BlackjackApp::_show_strategy_editor() {
+  // The editor's window owns it; this window outlives every editor's Save,
+  // which can only come from the main loop.
+  windows::StrategiesEditorWindow::open(tk, root, *_strategy_mgr, [this] { _on_strategies_saved(); });
+}
 
 void BlackjackApp::_on_strategies_saved() {
   _rebuild_strategy_menu();

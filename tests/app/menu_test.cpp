@@ -12,6 +12,8 @@
 #include <chrono>
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <utility>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +132,59 @@ class MenuTest : public testing::AppTest {
   }
 
   bool exists_var(const std::string& name) { return tk().call({"info", "exists", name}) == "1"; }
+
+  // toplevels(): the top-level windows over the main window, in making order.
+  std::vector<std::string> toplevels() {
+    std::vector<std::string> result;
+    for (const std::string& child : children(".")) {
+      if (tk().call({"winfo", "class", child}) == "Toplevel") result.push_back(child);
+    }
+    return result;
+  }
+
+  // opened(): the one top-level window that choosing the entry made.
+  std::string opened(std::string_view cascade, std::string_view label) {
+    const std::vector<std::string> before = toplevels();
+    choose(cascade, label);
+    std::vector<std::string> made;
+    for (const std::string& window : toplevels()) {
+      if (std::find(before.begin(), before.end(), window) == before.end()) made.push_back(window);
+    }
+    EXPECT_EQ(made.size(), 1u) << label;
+    return made.empty() ? std::string() : made[0];
+  }
+
+  // descendant(): the first window below `path` of Tk class `window_class`.
+  std::string descendant(const std::string& path, std::string_view window_class) {
+    for (const std::string& child : children(path)) {
+      if (tk().call({"winfo", "class", child}) == window_class) return child;
+      std::string below = descendant(child, window_class);
+      if (!below.empty()) return below;
+    }
+    return {};
+  }
+
+  // editor_text(): what the editor `editor` holds, without the text widget's
+  // closing line feed; set_editor_text() replaces it as typing would, the
+  // key release colouring it.
+  std::string editor_text(const std::string& editor) {
+    const std::string text = tk().call({descendant(editor, "Text"), "get", "1.0", "end - 1 chars"});
+    return text;
+  }
+  void set_editor_text(const std::string& editor, std::string_view text) {
+    const std::string ta = descendant(editor, "Text");
+    tk().call({ta, "delete", "1.0", "end"});
+    tk().call({ta, "insert", "1.0", text});
+    tk().call({"event", "generate", ta, "<KeyRelease>", "-keysym", "a"});
+    update();
+  }
+  // press_save(): the editor's Save key, pressed with the mouse.
+  void press_save(const std::string& editor) {
+    const std::vector<std::string> keys = list(tk().call({"pack", "slaves", editor + ".btn_row"}));
+    ASSERT_EQ(keys.size(), 2u);
+    tk().call({"event", "generate", keys[1], "<ButtonPress-1>", "-x", 10, "-y", 10});
+    update();
+  }
 
   // a_shoe_under_way(): a few entries, so a new shoe shows.
   void a_shoe_under_way() {
@@ -506,6 +561,107 @@ TEST_F(MenuTest, NamesReachTkAsTheirOwnCharacters) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// --- The windows of the Help and Strategy menus -----------------------------------
+
+TEST_F(MenuTest, InstructionsOpensANewHelpWindowEachTime) {
+  start();
+  const std::string first = opened("Help", "Instructions");
+  const std::string second = opened("Help", "Instructions");
+  EXPECT_NE(first, second);
+  for (const std::string& window : {first, second}) {
+    EXPECT_EQ(tk().call({"wm", "title", window}), "Instructions \u2014 Quorvel");
+    EXPECT_EQ(tk().call({"winfo", "parent", window}), ".");
+  }
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MenuTest, WholeDecksCutsTowardZeroAndStaysInsideInt) {
+  const std::pair<double, int> cases[] = {
+      {1, 1},          {1.5, 1},          {2.99, 2},         {8, 8},
+      {2147483646.99, 2147483646},        {2147483647, INT_MAX},
+      {2147483647.5, INT_MAX},            {4294967298.5, INT_MAX},
+      {1e300, INT_MAX}, {std::numeric_limits<double>::max(), INT_MAX}};
+  for (const auto& [decks, whole] : cases) EXPECT_EQ(BlackjackApp::_whole_decks(decks), whole) << decks;
+}
+
+TEST_F(MenuTest, TheChartShowsTheDeckCountCutToAWholeNumber) {
+  start();
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.9", "Double Deck"},   {"0.5", "Single Deck"}, {"1e300", "Multi-Deck (4\u20138 decks)"},
+      {"1.5", "Single Deck"},   {"2", "Double Deck"},   {"8", "Multi-Deck (4\u20138 decks)"},
+      {"3", "Multi-Deck (4\u20138 decks)"},           {"2147483648", "Multi-Deck (4\u20138 decks)"},
+      {"-5", "Single Deck"},    {"abc", "Multi-Deck (4\u20138 decks)"}};
+  for (const auto& [text, label] : cases) {
+    SCOPED_TRACE(text);
+    app()._decks_var->set(text);
+    const std::string chart = opened("Help", "Basic Strategy Chart");
+    EXPECT_EQ(tk().call({"wm", "title", chart}), std::string("Basic Strategy \u2014 ") + label);
+    EXPECT_EQ(tk().call({"winfo", "parent", chart}), ".");
+  }
+  // Opening reads the entry and changes nothing.
+  EXPECT_EQ(app()._decks_var->get(), "abc");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MenuTest, EditStrategiesOpensAnEditorOnTheFile) {
+  const std::string file = line("Hi-Lo") + "# a note\n" + line("Zen Count", "B2");
+  write_strategies(file);
+  start();
+  const std::string editor = opened("Strategy", "Edit Strategies\u2026");
+  EXPECT_EQ(tk().call({"wm", "title", editor}), "Edit Custom Strategies");
+  EXPECT_EQ(tk().call({"winfo", "parent", editor}), ".");
+  EXPECT_EQ(editor_text(editor), file);
+  // Not modal: another one opens beside it.
+  EXPECT_NE(opened("Strategy", "Edit Strategies\u2026"), editor);
+}
+
+TEST_F(MenuTest, ASaveInTheEditorRebuildsTheMenuAndReloadsTheStrategy) {
+  write_strategies(line("Hi-Lo") + line("Zen Count", "B2"));
+  start("{\"current_strategy\": \"Hi-Lo\"}");
+  const std::string editor = opened("Strategy", "Edit Strategies\u2026");
+  a_shoe_under_way();
+  // Hi-Lo becomes unbalanced, and a new name comes first.
+  set_editor_text(editor, line("Alpha") + line("Hi-Lo", "U1") + line("Zen Count", "B2"));
+  press_save(editor);
+
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].title, "Saved");
+  EXPECT_EQ(strategy_labels(),
+            (std::vector<std::string>{"Red Seven", "Uston SS", "Alpha", "Hi-Lo", "Zen Count"}));
+  EXPECT_EQ(app()._sv_strategy->get(), "Hi-Lo (U1)");
+  EXPECT_EQ(ticked(), std::vector<int>{6});
+  expect_new_shoe(-16);
+  EXPECT_FALSE(exists(editor));
+}
+
+TEST_F(MenuTest, RemovingTheCurrentStrategyInTheEditorFallsBackToRedSeven) {
+  write_strategies(line("Hi-Lo") + line("Zen Count", "B2"));
+  start("{\"current_strategy\": \"Zen Count\"}");
+  ASSERT_EQ(ticked(), std::vector<int>{6});
+  const std::string editor = opened("Strategy", "Edit Strategies\u2026");
+  a_shoe_under_way();
+  bool editor_open_at_error = false;
+  on_box = [&](const Box& box) {
+    if (box.title == "Error") editor_open_at_error = exists(editor);
+  };
+  set_editor_text(editor, line("Hi-Lo"));
+  press_save(editor);
+
+  ASSERT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(boxes()[0].title, "Saved");
+  EXPECT_EQ(boxes()[1].title, "Error");
+  EXPECT_EQ(boxes()[1].message, "Strategy \"Zen Count\" could not be loaded.");
+  EXPECT_EQ(boxes()[1].parent, ".");
+  // The box came from the reload, before the editor closed itself.
+  EXPECT_TRUE(editor_open_at_error);
+  EXPECT_EQ(strategy_labels(), (std::vector<std::string>{"Red Seven", "Uston SS", "Hi-Lo"}));
+  EXPECT_EQ(app()._sv_strategy->get(), "Red Seven (U1)");
+  EXPECT_EQ(ticked(), std::vector<int>{0});
+  expect_new_shoe(-16);
+  EXPECT_EQ(stored("current_strategy"), storage::Json("Red Seven"));
+  EXPECT_FALSE(exists(editor));
+}
+
 // --- The web pages ------------------------------------------------------------------
 
 TEST_F(MenuTest, FaqAndVisitWebsiteHandTheirAddressToTheOpener) {
@@ -550,19 +706,24 @@ TEST_F(MenuTest, ExitEndsTheLoopWithTheWindowsStandingAndWritesNothing) {
   start();
   const std::string settings_before = testing::read_bytes(settings_file());
   const std::string strategies_before = testing::read_bytes(settings_dir() / "strategies.txt");
-  tk().call({"toplevel", ".other"});
+  // An editor with text not saved, and the focus in an entry whose loss of
+  // focus would commit it.
+  const std::string editor = opened("Strategy", "Edit Strategies\u2026");
+  set_editor_text(editor, line("Unsaved"));
   tk().call({"focus", "-force", app()._entry_decks});
   int after_exit = 0;
   const std::string file = drop_down("File");
   const int exit_index = index_of(file, "Exit");
   tk().after(30, [&] {
+    // Else the teardown would take no focus from the entry and prove nothing.
+    EXPECT_EQ(tk().focus(), app()._entry_decks);
     tk().call({file, "invoke", exit_index});
     tk().after_idle([&] { ++after_exit; });
   });
   tk().main_loop();
   EXPECT_EQ(after_exit, 0);
   EXPECT_TRUE(exists("."));
-  EXPECT_TRUE(exists(".other"));
+  EXPECT_TRUE(exists(editor));
   EXPECT_TRUE(exists(app()._entry_decks));
   end_app();
   EXPECT_EQ(testing::read_bytes(settings_file()), settings_before);
