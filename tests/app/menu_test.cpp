@@ -123,9 +123,11 @@ class MenuTest : public testing::AppTest {
     return result;
   }
 
+  // strategy_labels(): the labels of the Strategy menu's check items, found
+  // through Tk alone, so also while the app is being built.
   std::vector<std::string> strategy_labels() {
     std::vector<std::string> labels;
-    for (const Entry& e : entries(app()._strategy_menu)) {
+    for (const Entry& e : entries(drop_down("Strategy"))) {
       if (e.type == "checkbutton") labels.push_back(e.label);
     }
     return labels;
@@ -348,24 +350,31 @@ TEST_P(StrategyLimitTest, WarnsOncePerRebuildAfterTheMenuIsComplete) {
   start();
   EXPECT_EQ(strategy_labels().size(), 2 + c.listed);
   const auto check_boxes = [&](std::size_t rebuilds) {
-    ASSERT_EQ(boxes().size(), c.warned ? rebuilds : 0u);
+    std::size_t warnings = 0;
     for (const Box& box : boxes()) {
-      EXPECT_EQ(box.title, "Strategy Limit");
+      if (box.title != "Strategy Limit") continue;
+      ++warnings;
       EXPECT_EQ(box.icon, "warning");
       EXPECT_EQ(box.parent, ".");
       EXPECT_EQ(box.message, "Only 50 custom strategies can be loaded.");
     }
+    EXPECT_EQ(warnings, c.warned ? rebuilds : 0u);
+    // Each time with every item in the menu, none still to come.
     for (std::size_t n : items_at_box) EXPECT_EQ(n, 2 + c.listed);
   };
   check_boxes(1);
+  EXPECT_EQ(boxes().size(), c.warned ? 1u : 0u);
   // At start-up the warning comes before the window content exists.
   if (c.warned) {
     EXPECT_FALSE(content_at_box.at(0));
   }
 
-  // A save in the editor rebuilds and warns again.
-  app()._on_strategies_saved();
+  // A save in the editor rebuilds and warns again, once the "Saved" box is
+  // closed.
+  press_save(opened("Strategy", "Edit Strategies\u2026"));
   check_boxes(2);
+  ASSERT_EQ(boxes().size(), c.warned ? 3u : 1u);
+  EXPECT_EQ(boxes()[c.warned ? 1 : 0].title, "Saved");
   EXPECT_EQ(strategy_labels().size(), 2 + c.listed);
 }
 

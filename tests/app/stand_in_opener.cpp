@@ -1,5 +1,6 @@
 #include "stand_in_opener.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,8 +98,16 @@ int zombie_children() {
   for (const fs::directory_entry& e : fs::directory_iterator("/proc")) {
     const std::string name = e.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A process may end while it is read: then it is no zombie of ours.
+    std::string stat;
+    const int fd = open((e.path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[1024];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (n <= 0) continue;
+    stat.assign(buffer, static_cast<std::size_t>(n));
     // The name in (...) may hold blanks and parentheses: read after the last ")".
-    const std::string stat = read_bytes(e.path() / "stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
