@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "app/blackjack_app.h"
 #include "tk/tk.h"
