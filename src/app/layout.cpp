@@ -13,6 +13,7 @@
 #include "app/look.h"
 #include "app/readout_math.h"
 #include "app/rounded_button.h"
+#include "app/tk_words.h"
 #include "tk/tk.h"
 
 namespace quorvel::app {
@@ -27,13 +28,6 @@ constexpr std::string_view KEYPAD = ".keypad";
 constexpr std::string_view CONTROLS = ".controls";
 constexpr std::string_view SETTINGS_ROW = ".settings";
 
-std::string child(std::string_view parent, std::string_view name) {
-  return std::string(parent) + "." + std::string(name);
-}
-
-tk::Obj font(int size) { return tk::Obj::list({PF, size}); }
-tk::Obj bold(int size) { return tk::Obj::list({PF, size, "bold"}); }
-tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
 
 }  // namespace
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/tk_words.h"
+
 namespace quorvel::app {
 
 namespace {
@@ -14,13 +16,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// font_words(): a font as Tk takes it; an empty style is left out, since Tk
-// reads an empty word as an unknown style.
-tk::Obj font_words(const Font& font) {
-  if (font.style.empty()) return tk::Obj::list({font.family, font.size});
-  return tk::Obj::list({font.family, font.size, font.style});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/look.h"
+#include "app/tk_words.h"
 
 namespace quorvel::windows {
 
@@ -20,13 +21,10 @@ using app::WHITE;
 // The tab frames' colour, showing as thin lines between the cells.
 constexpr std::string_view GRID_BG = "#111111";
 
-tk::Obj font(int size) { return tk::Obj::list({PF, size}); }
-tk::Obj bold(int size) { return tk::Obj::list({PF, size, "bold"}); }
-tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
-
-std::string child(std::string_view parent, std::string_view name) {
-  return std::string(parent) + "." + std::string(name);
-}
+using app::bold;
+using app::child;
+using app::font;
+using app::pair;
 
 // deck_label(): the name of a shoe of `decks` decks.
 std::string_view deck_label(int decks) {

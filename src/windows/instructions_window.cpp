@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/look.h"
+#include "app/tk_words.h"
 
 namespace quorvel::windows {
 
@@ -17,12 +18,9 @@ using app::WHITE;
 
 constexpr std::string_view HEADER_BG = "#111111";
 
-tk::Obj font(int size) { return tk::Obj::list({PF, size}); }
-tk::Obj bold(int size) { return tk::Obj::list({PF, size, "bold"}); }
-
-std::string child(std::string_view parent, std::string_view name) {
-  return std::string(parent) + "." + std::string(name);
-}
+using app::bold;
+using app::child;
+using app::font;
 
 }  // namespace
 
@@ -65,7 +63,7 @@ InstructionsWindow::InstructionsWindow(tk::Interp& tk, std::string_view parent)
   tk.call({text, "tag", "configure", "key", "-foreground", tag_fg("key"), "-font",
            tk::Obj::list({"Courier New", 13}), "-lmargin1", 20, "-lmargin2", 20});
   tk.call({text, "tag", "configure", "note", "-foreground", tag_fg("note"), "-font",
-           tk::Obj::list({PF, 12, "italic"}), "-lmargin1", 20, "-lmargin2", 20});
+           app::font_words({PF, 12, "italic"}), "-lmargin1", 20, "-lmargin2", 20});
 
   for (const Section& section : SECTIONS) {
     tk.call({text, "insert", "end", "  " + std::string(section.title) + "\n", "heading"});
