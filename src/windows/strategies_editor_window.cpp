@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/look.h"
+#include "app/tk_words.h"
 #include "text/blanks.h"
 #include "text/lines.h"
 
@@ -35,11 +36,15 @@ constexpr std::string_view ERROR_LINE = "error_line";
 constexpr std::string_view OK_LINE = "ok_line";
 constexpr std::string_view COMMENT = "comment";
 
+// The window's size when it opens, in pixels (see _fit_height).
+constexpr long long OPENING_WIDTH = 760;
+constexpr long long OPENING_HEIGHT = 560;
+
 // How many messages each box lists before it cuts the list short.
 constexpr std::size_t VALIDATE_SHOWN = 20;
 constexpr std::size_t SAVE_SHOWN = 10;
 
-tk::Obj pair(int before, int after) { return tk::Obj::list({before, after}); }
+using app::pair;
 
 // line_index(): the text index of `column` on line `line`, "12.end", made
 // without a std::string: a key release makes two per line.
@@ -96,11 +101,12 @@ void StrategiesEditorWindow::_build() {
   _tk.call({"wm", "title", _path, "Edit Custom Strategies"});
   _tk.call({_path, "configure", "-background", BG});
   _tk.call({"wm", "resizable", _path, 1, 1});
-  _tk.call({"wm", "geometry", _path, "760x560"});
+  _tk.call({"wm", "geometry", _path,
+            std::to_string(OPENING_WIDTH) + "x" + std::to_string(OPENING_HEIGHT)});
 
   const std::string title = _path + ".title";
   _tk.call({"label", title, "-text", "Edit Custom Strategies", "-font",
-            tk::Obj::list({PF, 16, "bold"}), "-background", BG, "-foreground", GOLD});
+            app::bold(16), "-background", BG, "-foreground", GOLD});
   _tk.call({"pack", title, "-pady", pair(12, 2)});
 
   const std::string format = _path + ".format";
@@ -145,7 +151,7 @@ void StrategiesEditorWindow::_build() {
   _status_var = std::make_unique<tk::StringVar>(_tk, "");
   _status_lbl = _path + ".status";
   _tk.call({"label", _status_lbl, "-textvariable", _status_var->name(), "-font",
-            tk::Obj::list({PF, 12}), "-background", BG, "-foreground", DIM, "-anchor", "w"});
+            app::font(12), "-background", BG, "-foreground", DIM, "-anchor", "w"});
   _tk.call({"pack", _status_lbl, "-fill", "x", "-padx", 12, "-pady", pair(0, 4)});
 
   const std::string btn_row = _path + ".btn_row";
@@ -167,6 +173,23 @@ void StrategiesEditorWindow::_build() {
   key("Save", [this] { _save(); }, "#1a5c1a");
 
   _update_status();
+  _fit_height();
+}
+
+void StrategiesEditorWindow::_fit_height() {
+  // The layout was drawn for a small fixed-width font. Where Courier New is
+  // missing, its stand-in at the screen's points-to-pixels scale makes the
+  // 18 text lines so tall that the status line and the Validate and Save keys
+  // fall off the bottom of 560 pixels. The window therefore opens at least as
+  // tall as its content asks (up to the screen's height), so no key is hidden.
+  _tk.call({"update", "idletasks"});
+  const long long needed = tk::Obj(_tk.call({"winfo", "reqheight", _path})).to_int();
+  const long long screen = tk::Obj(_tk.call({"winfo", "screenheight", _path})).to_int();
+  const long long height = std::min(needed, screen);
+  if (height > OPENING_HEIGHT) {
+    _tk.call({"wm", "geometry", _path,
+              std::to_string(OPENING_WIDTH) + "x" + std::to_string(height)});
+  }
 }
 
 std::string StrategiesEditorWindow::_content() { return _tk.call({_ta, "get", "1.0", "end"}); }

@@ -72,6 +72,8 @@ class StrategiesEditorWindow {
                          std::function<void()> on_saved);
 
   void _build();
+  // _fit_height(): makes the window tall enough for all its content.
+  void _fit_height();
   // _content(): the text widget's content from "1.0" to "end", with the
   // widget's closing line feed.
   [[nodiscard]] std::string _content();

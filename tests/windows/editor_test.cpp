@@ -184,7 +184,12 @@ TEST_F(EditorTest, BuildsTheWindowAsLaidOut) {
   EXPECT_EQ(tk().call({"wm", "title", w}), "Edit Custom Strategies");
   EXPECT_EQ(cget(w, "-background"), "#2b2d31");
   EXPECT_EQ(tk().call({"wm", "resizable", w}), "1 1");
-  EXPECT_EQ(tk().call({"wm", "geometry", w}).substr(0, 8), "760x560+");
+  // 760 wide, and 560 high unless the content asks for more.
+  const std::string geometry = tk().call({"wm", "geometry", w});
+  EXPECT_EQ(geometry.substr(0, 4), "760x") << geometry;
+  const long long asked = std::stoll(tk().call({"winfo", "reqheight", w}));
+  const long long screen = std::stoll(tk().call({"winfo", "screenheight", w}));
+  EXPECT_EQ(std::stoll(geometry.substr(4)), std::max(560LL, std::min(asked, screen))) << geometry;
   // Not modal and tied to nothing.
   EXPECT_EQ(tk().call({"grab", "current"}), "");
   EXPECT_EQ(tk().call({"wm", "transient", w}), "");
@@ -306,6 +311,38 @@ TEST_F(EditorTest, BuildsTheWindowAsLaidOut) {
 }
 
 // --- colours and status at the key release -------------------------------------
+
+TEST_F(EditorTest, OpensTallEnoughToShowTheStatusAndBothKeys) {
+  // Fonts are sized in points: at a large scale the 18 text lines alone ask
+  // for more than 560 pixels; at a small one everything fits in 560.
+  for (const char* scaling : {"2.5", "0.5"}) {
+    SCOPED_TRACE(scaling);
+    tk().call({"tk", "scaling", scaling});
+    StrategiesEditorWindow& editor = open_editor();
+    const std::string& w = editor.path();
+    const long long bottom = std::stoll(tk().call({"winfo", "rooty", w})) +
+                             std::stoll(tk().call({"winfo", "height", w}));
+    std::vector<std::string> shown{editor._status_lbl};
+    const std::vector<std::string> rows = list(tk().call({"pack", "slaves", w}));
+    for (const std::string& key : list(tk().call({"pack", "slaves", rows.back()}))) {
+      shown.push_back(key);
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    for (const std::string& widget : shown) {
+      const long long widget_bottom = std::stoll(tk().call({"winfo", "rooty", widget})) +
+                                      std::stoll(tk().call({"winfo", "reqheight", widget}));
+      EXPECT_LE(widget_bottom, bottom) << widget;
+    }
+    const std::string geometry = tk().call({"wm", "geometry", w});
+    if (std::string_view(scaling) == "0.5") {
+      EXPECT_EQ(geometry.substr(0, 8), "760x560+");
+    } else {
+      EXPECT_GT(std::stoll(geometry.substr(4)), 560) << geometry;
+    }
+    tk().call({"destroy", w});
+    update();
+  }
+}
 
 TEST_F(EditorTest, AThirteenthFieldTypedTurnsTheLineRedAtTheKeyRelease) {
   StrategiesEditorWindow& editor = open_editor();
