@@ -8,10 +8,7 @@
 // HOME, so the user's settings are never touched.
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,13 +16,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_main.h"
+
 #include "app/blackjack_app.h"
 #include "app/rounded_button.h"
 #include "tk/tk.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using quorvel::app::BlackjackApp;
 namespace tk = quorvel::tk;
 
@@ -112,7 +110,6 @@ set ::card_press_floor_due {}
 constexpr int kKey = 4;
 
 struct World {
-  fs::path home;
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<BlackjackApp> app;
   tk::Obj key;      // the key's canvas, width, height and radius
@@ -303,40 +300,28 @@ BENCHMARK(BM_CardPressVsFloor)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "cannot make a temporary HOME\n";
-    return 1;
-  }
-  World w{pattern, nullptr, nullptr};
-  setenv("HOME", w.home.c_str(), 1);
-  int status = 0;
-  try {
-    w.interp = std::make_unique<tk::Interp>();
-    w.app = std::make_unique<BlackjackApp>(*w.interp);
-    w.app->_decks_var->set(kDecks);
-    w.app->_reset();
-    // One press and a new shoe first, so that every benchmark, the floor
-    // included, finds the window as a press leaves it.
-    w.app->_card_clicked(4);
-    w.app->_reset();
-    w.interp->call({"eval", kFloorProc});
-    learn_key(w);
-    w.interp->update();
-    w.interp->call({"focus", "-force", "."});
-    w.interp->update();
-    world = &w;
-    benchmark::RunSpecifiedBenchmarks();
-    world = nullptr;
-  } catch (const std::exception& e) {
-    std::cerr << "card_press_bench: " << e.what() << "\n";
-    status = 1;
-  }
-  w.app.reset();
-  w.interp.reset();
-  std::error_code ignored;
-  fs::remove_all(w.home, ignored);
-  benchmark::Shutdown();
-  return status;
+  World w;
+  return quorvel::bench::run_benchmarks(
+      argc, argv, "card_press_bench",
+      [&w] {
+        w.interp = std::make_unique<tk::Interp>();
+        w.app = std::make_unique<BlackjackApp>(*w.interp);
+        w.app->_decks_var->set(kDecks);
+        w.app->_reset();
+        // One press and a new shoe first, so that every benchmark, the floor
+        // included, finds the window as a press leaves it.
+        w.app->_card_clicked(4);
+        w.app->_reset();
+        w.interp->call({"eval", kFloorProc});
+        learn_key(w);
+        w.interp->update();
+        w.interp->call({"focus", "-force", "."});
+        w.interp->update();
+        world = &w;
+      },
+      [&w] {
+        world = nullptr;
+        w.app.reset();
+        w.interp.reset();
+      });
 }

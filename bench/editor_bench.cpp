@@ -9,10 +9,7 @@
 // HOME, so the user's settings are never touched.
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +17,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench_main.h"
 
 #include "storage/file_io.h"
 #include "storage/strategy_manager.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace tk = quorvel::tk;
 using quorvel::storage::StrategyManager;
 using quorvel::windows::StrategiesEditorWindow;
@@ -53,7 +51,6 @@ proc editor_floor {w comments lines} {
 )tcl";
 
 struct World {
-  fs::path home;
   std::unique_ptr<tk::Interp> interp;
   std::unique_ptr<StrategyManager> mgr;
   std::map<long long, StrategiesEditorWindow*> editors;  // strategy lines -> editor
@@ -195,31 +192,19 @@ BENCHMARK(BM_KeyReleaseVsFloor)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "cannot make a temporary HOME\n";
-    return 1;
-  }
-  World w{pattern, nullptr, nullptr, {}};
-  setenv("HOME", w.home.c_str(), 1);
-  int status = 0;
-  try {
-    w.interp = std::make_unique<tk::Interp>();
-    w.mgr = std::make_unique<StrategyManager>();
-    w.interp->call({"eval", kFloorProc});
-    w.interp->update();
-    world = &w;
-    benchmark::RunSpecifiedBenchmarks();
-    world = nullptr;
-  } catch (const std::exception& e) {
-    std::cerr << "editor_bench: " << e.what() << "\n";
-    status = 1;
-  }
-  w.interp.reset();  // the editors go with their windows
-  w.mgr.reset();
-  std::error_code ignored;
-  fs::remove_all(w.home, ignored);
-  benchmark::Shutdown();
-  return status;
+  World w;
+  return quorvel::bench::run_benchmarks(
+      argc, argv, "editor_bench",
+      [&w] {
+        w.interp = std::make_unique<tk::Interp>();
+        w.mgr = std::make_unique<StrategyManager>();
+        w.interp->call({"eval", kFloorProc});
+        w.interp->update();
+        world = &w;
+      },
+      [&w] {
+        world = nullptr;
+        w.interp.reset();  // the editors go with their windows
+        w.mgr.reset();
+      });
 }
