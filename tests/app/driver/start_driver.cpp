@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/blackjack_app.h"
+#include "app/program.h"
 #include "tk/tk.h"
 
 namespace {
@@ -46,7 +47,7 @@ int main() {
   std::unique_ptr<BlackjackApp> app;
   std::vector<std::string> boxes;
   try {
-    interp = std::make_unique<tk::Interp>();
+    interp = std::make_unique<tk::Interp>(quorvel::app::APP_ID);  // as the program names itself
     recorder = interp->create_command_returning([&boxes](const tk::Args& args) {
       std::string title, icon, parent, message;
       for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
