@@ -32,19 +32,6 @@ class LayoutTest : public testing::AppTest {
     return std::stoi(tk().call({"winfo", what, path}));
   }
 
-  // take_focus(): gives `path` the keyboard focus. The X server's focus is
-  // shared by every program on it (other tests running at the same time), so
-  // this waits until Tk reports the focus there.
-  void take_focus(const std::string& path) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      tk().call({"focus", "-force", path});
-      update();
-      if (tk().focus() == path) return;
-      wait_ms(10);
-    }
-    FAIL() << "the keyboard focus never reached " << path;
-  }
-
   // press(): a key press on `path` with the keyboard focus there, as the user
   // typing would deliver it. Tk drops key events while the application lacks
   // the focus; between the check and the event no event is processed, so the

@@ -20,12 +20,8 @@ class SettingsTextTest : public testing::AppTest {
   // press(): a key press on `path` once it has the keyboard focus, which the
   // X server shares with every other program on it.
   void press(const std::string& path, const std::string& sequence) {
-    for (int attempt = 0; attempt < 50 && tk().focus() != path; ++attempt) {
-      tk().call({"focus", "-force", path});
-      update();
-      if (tk().focus() != path) wait_ms(10);
-    }
-    ASSERT_EQ(tk().focus(), path) << "the keyboard focus never reached " << path;
+    take_focus(path);
+    ASSERT_EQ(tk().focus(), path);
     tk().call({"event", "generate", path, sequence});
     update();
   }

@@ -203,6 +203,16 @@ void GuiTest::wait_ms(int ms) {
   tk().update();
 }
 
+void GuiTest::take_focus(const std::string& path) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    tk().call({"focus", "-force", path});
+    update();
+    if (tk().focus() == path) return;
+    wait_ms(10);
+  }
+  ADD_FAILURE() << "the keyboard focus never reached " << path;
+}
+
 bool GuiTest::exists(const std::string& path) {
   return tk().call_obj({"winfo", "exists", path}).to_bool();
 }

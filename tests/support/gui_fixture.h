@@ -75,6 +75,10 @@ class GuiTest : public ::testing::Test {
   void update();
   // wait_ms(): runs the event loop for `ms` milliseconds (timers fire).
   void wait_ms(int ms);
+  // take_focus(): gives `path` the keyboard focus and waits until Tk reports
+  // it there (the X server's focus is shared by every program on it); a test
+  // failure when it never arrives.
+  void take_focus(const std::string& path);
 
   // Extensions.
   // exists(): whether a window of that path exists (`winfo exists`).

@@ -136,16 +136,6 @@ class HelpTest : public testing::WindowTest {
     return numbers;
   }
 
-  void take_focus(const std::string& path) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      tk().call({"focus", "-force", path});
-      update();
-      if (tk().focus() == path) return;
-      wait_ms(10);
-    }
-    FAIL() << "the keyboard focus never reached " << path;
-  }
-
   // drag(): button 1 down on `from`, moved with it held to `to`, released.
   void drag(const std::string& from, const std::string& to) {
     const std::string t = text();
