@@ -12,6 +12,7 @@
 #include "app/tk_words.h"
 #include "text/blanks.h"
 #include "text/lines.h"
+#include "windows/editor_lines.h"
 
 namespace quorvel::windows {
 
@@ -211,32 +212,18 @@ void StrategiesEditorWindow::_highlight_content(std::string_view content) {
   // the tagging itself, not with the number of calls. Tk ends the whole call
   // at an empty range; none is, since a line that is not blank has a
   // character.
-  std::vector<tk::Obj> error_words{_ta, "tag", "add", ERROR_LINE};
-  std::vector<tk::Obj> ok_words{_ta, "tag", "add", OK_LINE};
-  std::vector<tk::Obj> comment_words{_ta, "tag", "add", COMMENT};
-  constexpr std::size_t kHead = 4;  // words before the first range
-
-  // The text widget ends its lines at LF only; numbering the lines as the
-  // shared text rules do (which also break at VT, U+2028, ...) would put the
-  // colours of every later line on the wrong line.
-  std::size_t number = 0;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string_view::npos) end = content.size();
-    const std::string_view line = text::trim_blanks(content.substr(start, end - start));
-    start = end + 1;
-    ++number;
-    if (line.empty()) continue;
-    std::vector<tk::Obj>* words = &comment_words;
-    if (line.front() != '#') {
-      words = _mgr.validate_text(line).empty() ? &ok_words : &error_words;
+  const EditorLines lines = editor_lines(_mgr, content);
+  for (const auto& [tag, numbers] : {std::pair{ERROR_LINE, &lines.error},
+                                     std::pair{OK_LINE, &lines.ok},
+                                     std::pair{COMMENT, &lines.comment}}) {
+    if (numbers->empty()) continue;
+    std::vector<tk::Obj> words{_ta, "tag", "add", tag};
+    words.reserve(words.size() + 2 * numbers->size());
+    for (const std::size_t number : *numbers) {
+      words.push_back(line_index(number, ".0"));
+      words.push_back(line_index(number, ".end"));
     }
-    words->push_back(line_index(number, ".0"));
-    words->push_back(line_index(number, ".end"));
-  }
-  for (const std::vector<tk::Obj>* words : {&error_words, &ok_words, &comment_words}) {
-    if (words->size() > kHead) _tk.call_obj(*words);
+    _tk.call_obj(words);
   }
 }
 
