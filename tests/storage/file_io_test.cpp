@@ -333,8 +333,11 @@ TEST_F(FileIoTest, ReplaceRefusesAFileThatMayNotBeWritten) {
   EXPECT_EQ(testing::run_as_nobody(all_refused, {dir_}), 0);
 
   for (const auto& c : cases) {
-    EXPECT_EQ(bytes_of(at(c.name)), "old") << c.name;
     EXPECT_EQ(mode_of(at(c.name)), c.mode) << c.name;
+    // Readable again for the check, also when the tests run as a plain user,
+    // who may not read a file of mode 0000.
+    ASSERT_EQ(::chmod(at(c.name).c_str(), 0600), 0);
+    EXPECT_EQ(bytes_of(at(c.name)), "old") << c.name;
   }
   EXPECT_EQ(names_in(dir_),
             (std::vector<std::string>{"exec", "link", "nothing", "owner_read", "read_only"}))
