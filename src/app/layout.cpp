@@ -28,7 +28,6 @@ constexpr std::string_view KEYPAD = ".keypad";
 constexpr std::string_view CONTROLS = ".controls";
 constexpr std::string_view SETTINGS_ROW = ".settings";
 
-
 }  // namespace
 
 void BlackjackApp::_build_ui() {

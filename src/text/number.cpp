@@ -61,7 +61,6 @@ std::string_view trim_ascii_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-
 // Numeral: where the parts of a checked decimal numeral lie in its text.
 struct Numeral {
   std::string_view mantissa;  // digits and at most one point, underscores kept
@@ -197,7 +196,6 @@ std::optional<double> parse_ascii(std::string_view text) {
   }
   return sign * value;
 }
-
 
 }  // namespace
 
