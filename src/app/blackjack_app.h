@@ -115,6 +115,13 @@ class BlackjackApp {
   // the fallback "Red Seven". Nothing of the window changes before the box.
   void _fail_load(const std::string& name);
 
+  // _set_starting_count(): the counts of a new shoe for the current
+  // strategy and the Decks text, without a redraw.
+  void _set_starting_count();
+  // _begin_entry(): before a card, +1 or -1: the first entry of a shoe takes
+  // the starting count of the Decks text as it stands.
+  void _begin_entry();
+
   // _save_settings(): saves the settings. A failed save is reported and the
   // caller goes on: one line on standard error each time, and the "Settings
   // Not Saved" box for the first failure since the start or since the last

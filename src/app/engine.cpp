@@ -39,12 +39,13 @@ void destroy_all(tk::Interp& tk, std::vector<tk::Obj> paths) {
   tk.call(paths);
 }
 
-// set_state(): puts `entry` in `state`. An entry told its state again lays
-// out and redraws its text all the same, and every press locks both entries:
-// one that is already there is left alone.
-void set_state(tk::Interp& tk, const std::string& entry, std::string_view state) {
-  if (tk.call({entry, "cget", "-state"}) == state) return;
+// set_state(): puts `entry` in `state`, and says whether that changed it. An
+// entry told its state again lays out and redraws its text all the same, and
+// every press locks both entries: one that is already there is left alone.
+bool set_state(tk::Interp& tk, const std::string& entry, std::string_view state) {
+  if (tk.call({entry, "cget", "-state"}) == state) return false;
   tk.call({entry, "configure", "-state", state});
+  return true;
 }
 
 // focus_main_window(): a commit's move of the focus to `root`, made only
@@ -138,11 +139,7 @@ void BlackjackApp::_ctrl_key(const std::string& key) {
 
 void BlackjackApp::_card_clicked(int idx) {
   if (!_strategy) return;
-  // The first entry of a shoe counts from the Decks text as it stands, typed
-  // or committed, as the cards readout, the bet and the true count do: a text
-  // typed after the shoe started and not yet committed must not leave the
-  // count on the old deck count for the whole shoe.
-  if (_all_actions.empty()) _update_starting_count();
+  _begin_entry();
   _running_count += _strategy->values.at(card_slot(idx));
   _insurance_count += idx == 9 ? -2 : 1;
   _add_action(CARD_LABELS.at(card_slot(idx)));
@@ -151,7 +148,7 @@ void BlackjackApp::_card_clicked(int idx) {
 }
 
 void BlackjackApp::_btn_plus() {
-  if (_all_actions.empty()) _update_starting_count();  // as for a card
+  _begin_entry();
   _running_count += 1;
   _add_action("+");
   _update_all_fields();
@@ -159,7 +156,7 @@ void BlackjackApp::_btn_plus() {
 }
 
 void BlackjackApp::_btn_minus() {
-  if (_all_actions.empty()) _update_starting_count();  // as for a card
+  _begin_entry();
   _running_count -= 1;
   _add_action("-");
   _update_all_fields();
@@ -224,13 +221,26 @@ void BlackjackApp::_reset() {
 
 void BlackjackApp::_update_starting_count() {
   if (!_strategy) return;
+  _set_starting_count();
+  _update_count_display();
+  _update_true_count();
+}
+
+void BlackjackApp::_set_starting_count() {
   const std::string& cc_type = _strategy->cc_type;
   const bool balanced = !cc_type.empty() && (cc_type[0] == 'B' || cc_type[0] == 'b');
   // Every unbalanced strategy starts at -2 x decks, whatever its level.
   _running_count = balanced ? 0.0 : -2.0 * _decks();
   _insurance_count = 0;
-  _update_count_display();
-  _update_true_count();
+}
+
+void BlackjackApp::_begin_entry() {
+  // The first entry of a shoe counts from the Decks text as it stands, typed
+  // or committed, as the cards readout, the bet and the true count do: a text
+  // typed after the shoe started and not yet committed must not leave the
+  // count on the old deck count for the whole shoe. The entry's own refresh
+  // shows the result, so nothing is redrawn here.
+  if (_all_actions.empty() && _strategy) _set_starting_count();
 }
 
 void BlackjackApp::_add_action(std::string_view action) {
@@ -325,12 +335,15 @@ void BlackjackApp::_save_settings() {
 }
 
 void BlackjackApp::_lock_inputs() {
-  set_state(tk, _entry_decks, "disabled");
-  set_state(tk, _entry_unit, "disabled");
+  // Both, whether or not the first changed.
+  const bool decks_locked = set_state(tk, _entry_decks, "disabled");
+  const bool unit_locked = set_state(tk, _entry_unit, "disabled");
   // A disabled entry takes no text, and the shortcuts ignore every key while
   // an entry holds the focus: left there, the focus would make the keyboard
   // dead until Return or Tab. The move commits the entry as any loss of
-  // focus does.
+  // focus does. Only an entry just disabled can hold it: a disabled one
+  // takes no focus from a click or Tab, so presses in mid-shoe ask nothing.
+  if (!decks_locked && !unit_locked) return;
   const std::string focus = tk.focus();
   if (focus == _entry_decks || focus == _entry_unit) tk.call({"focus", root});
 }
