@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "strategy_library.h"
 #include "storage/strategy_manager.h"
 #include "text/blanks.h"
 #include "windows/editor_lines.h"
@@ -88,9 +89,7 @@ void check_colours(std::string_view content, const EditorLines& got) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quorvel::fuzz::make_home();
-  static const quorvel::storage::StrategyManager made;
-  manager = &made;
+  manager = &quorvel::fuzz::strategy_library();
   return 0;
 }
 

@@ -32,6 +32,7 @@ void check(bool ok, std::string_view what, std::string_view detail) {
 }
 
 fs::path make_home() {
+  if (!home_folder.empty()) return home_folder / ".quorvel";
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       (fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "quorvel-fuzz-XXXXXX").string();

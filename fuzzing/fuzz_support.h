@@ -21,7 +21,7 @@ void check(bool ok, std::string_view what, std::string_view detail = {});
 
 // make_home(): points HOME at a new, empty folder below $TMPDIR (else /tmp)
 // and creates the settings folder in it; the folder is removed at exit.
-// Returns the settings folder.
+// Returns the settings folder; a later call returns the same one.
 std::filesystem::path make_home();
 
 // put_file(): makes `bytes` the exact content of `path`, without the code

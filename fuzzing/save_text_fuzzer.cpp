@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "strategy_library.h"
 #include "storage/strategy_manager.h"
 #include "text/blanks.h"
 #include "text/lines.h"
@@ -30,9 +31,7 @@ std::vector<std::string_view> non_blank_lines(std::string_view t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quorvel::fuzz::make_home();
-  static const StrategyManager made;
-  manager = &made;
+  manager = &quorvel::fuzz::strategy_library();
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "strategy_library.h"
 #include "storage/strategy_manager.h"
 #include "text/blanks.h"
 #include "text/lines.h"
@@ -45,8 +46,7 @@ void check_record(const std::string& name, const std::optional<StrategyRecord>& 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   strategies_file = quorvel::fuzz::make_home() / "strategies.txt";
-  static const StrategyManager made;  // writes the default file; keeps nothing
-  manager = &made;
+  manager = &quorvel::fuzz::strategy_library();  // writes the default file; keeps nothing
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "strategy_library.h"
 #include "storage/strategy_manager.h"
 #include "text/blanks.h"
 #include "text/lines.h"
@@ -58,9 +59,7 @@ Message classify(const std::string& body, std::string_view line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  quorvel::fuzz::make_home();
-  static const StrategyManager made;
-  manager = &made;
+  manager = &quorvel::fuzz::strategy_library();
   return 0;
 }
 
